@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing need,
+# and only those that are missing. Run as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools
+  # Qt's own texts in Russian
+  qt6-translations-l10n
+  # fonts the table and the dialogs ask for by name, all with Cyrillic
+  fontconfig fonts-liberation2 fonts-dejavu-core fonts-urw-base35
+  # tests that drive the real program in a real X window
+  xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # desktop integration checks and the Debian package
+  desktop-file-utils appstream dpkg-dev file binutils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q "${missing[@]}"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+// The application object: it carries the title that captions every box and
+// catches whatever escapes an event handler, so the program goes on.
+class TApplication : public QApplication {
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+namespace Shell {
+
+// The application title: the caption of every message and error box.
+void SetTitle(const QString &title);
+QString Title();
+
+// The modal message box: centred on the screen, captioned with the
+// application title, one text, one "OK" button and no icon.
+void ShowMessage(const QString &text);
+
+// The error box: stop icon, one "OK" button; a "." is appended to a message
+// whose last character sorts after it.
+void ShowError(const QString &message);
+QString ErrorText(const QString &message);
+
+// Shows what a handler let escape; used where an error is caught.
+void ShowCurrentException();
+
+} // namespace Shell

@@ -1,0 +1,85 @@
+#include "Startup.h"
+
+#include "Shell.h"
+#include "Unit1.h"
+#include "productinfo.h"
+
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Without a window system Qt would abort before saying why.
+bool DisplayAvailable()
+{
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1-apps-zalmer.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+void PrepareApplication()
+{
+    Q_INIT_RESOURCE(artwork);
+    QCoreApplication::setApplicationName(QStringLiteral(ZALMER_EXECUTABLE_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZALMER_VERSION_STRING));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZALMER_APP_ID_STRING));
+    Shell::SetTitle(QString::fromUtf8(ZALMER_PRODUCT_NAME_STRING));
+    QGuiApplication::setWindowIcon(ApplicationIcon());
+
+    // Whatever Qt itself shows (standard buttons, text-field menus) in Russian.
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+TForm1 *CreateMainWindow(const QString &tileResource)
+{
+    auto *form = new TForm1();
+    try {
+        form->FormCreate(form, tileResource);
+    } catch (...) {
+        Shell::ShowCurrentException();
+    }
+    form->ShowCentred();
+    return form;
+}
+
+int RunZalmer(int argc, char **argv)
+{
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "zalmer: no display found (DISPLAY is not set); start it from a desktop session\n");
+        return 1;
+    }
+    // Qt sees only the program's name: the command line means nothing here.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    TApplication application(qtArgc, qtArgv);
+    PrepareApplication();
+    std::unique_ptr<TForm1> form;
+    try {
+        form.reset(CreateMainWindow());
+        application.exec();
+    } catch (...) {
+        Shell::ShowCurrentException();
+    }
+    return 0;
+}

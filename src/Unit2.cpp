@@ -1,0 +1,63 @@
+#include "Unit2.h"
+
+#include "ui_Unit2.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+TFormSet *FormSet = nullptr;
+
+namespace {
+
+constexpr QRgb DialogGreen = 0xff008000;
+
+// The stock OK button's glyph: a green check mark.
+QIcon CheckMarkGlyph()
+{
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap glyph(size, size);
+        glyph.fill(Qt::transparent);
+        QPainter painter(&glyph);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 16.0, size / 16.0);
+        QPainterPath tick;
+        tick.moveTo(2.0, 8.5);
+        tick.lineTo(6.0, 12.5);
+        tick.lineTo(14.0, 3.5);
+        painter.setPen(QPen(QColor(0, 100, 0), 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(tick);
+        painter.setPen(QPen(QColor(0, 190, 0), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(tick);
+        icon.addPixmap(glyph);
+    }
+    return icon;
+}
+
+} // namespace
+
+TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFormSet>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    QPalette green = palette();
+    green.setColor(QPalette::Window, QColor::fromRgb(DialogGreen));
+    setPalette(green);
+    ui->BitBtn1->setIcon(CheckMarkGlyph());
+    ui->BitBtn1->setAutoFillBackground(false);
+}
+
+TFormSet::~TFormSet() = default;
+
+bool TFormSet::ClassicChosen() const
+{
+    return ui->RadioButton1->isChecked();
+}
+
+bool TFormSet::ClockChosen() const
+{
+    return ui->RadioButton3->isChecked();
+}

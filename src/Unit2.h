@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TFormSet;
+}
+
+// The settings dialog: the look of the table and the clock. It opens as
+// stored every time and has no behaviour of its own; the main window reads
+// the choice once it has closed with OK.
+class TFormSet : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormSet(QWidget *Owner = nullptr);
+    ~TFormSet() override;
+
+    bool ClassicChosen() const;   // RadioButton1
+    bool ClockChosen() const;     // RadioButton3
+
+private:
+    std::unique_ptr<Ui::TFormSet> ui;
+};
+
+// The settings dialog that exists at the moment; null between uses.
+extern TFormSet *FormSet;

@@ -1,0 +1,7 @@
+#include "Shell.h"
+#include "Startup.h"
+
+int main(int argc, char **argv)
+{
+    return RunZalmer(argc, argv);
+}
