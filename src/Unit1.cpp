@@ -116,6 +116,9 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setAutoFillBackground(false);
+        QPalette green = palette();
+        green.setColor(QPalette::Window, QColor::fromRgb(TableGreen));
+        setPalette(green);
     }
 
 protected:
@@ -145,9 +148,6 @@ TForm1::TForm1(QWidget *Owner)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette green = palette();
-    green.setColor(QPalette::Window, QColor::fromRgb(TableGreen));
-    setPalette(green);
     surface = new TableSurface(this);
     setCentralWidget(surface);
     ClockTimer = new QTimer(this);

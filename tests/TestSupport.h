@@ -87,3 +87,38 @@ inline void Arrange(TForm1 &form, const Arrangement &arrangement)
     for (int entry = 0; entry < zalmer::CardCount; ++entry)
         cards.Deck[entry].Present = entry >= zalmer::CardCount - arrangement.DeckLeft;
 }
+
+// Deals a game from a given deck order (image indices of entries 0..35)
+// exactly as a new deal does after its shuffle: upper pile i gets entry i,
+// the lower piles entries 9..11, and entries 12..35 stay in the deck.
+inline void DealOrder(TForm1 &form, const std::array<int, 36> &order)
+{
+    zalmer::Cards &cards = form.Cards;
+    for (int k = 0; k < zalmer::CardCount; ++k)
+        cards.Deck[k] = zalmer::TCard(order[k] / zalmer::RankCount, order[k] % zalmer::RankCount);
+    for (auto &row : cards.Table)
+        for (auto &pile : row)
+            for (auto &slot : pile)
+                slot.Present = false;
+    for (int pile = 0; pile < 9; ++pile)
+        cards.PlaceCard(zalmer::UpperRow, pile, true);
+    for (int pile = 0; pile < 3; ++pile)
+        cards.PlaceCard(zalmer::LowerRow, pile, true);
+    Play = zalmer::PlayCount{};
+    Selection = TSelection{};
+}
+
+// Counts the paint passes that reach a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};

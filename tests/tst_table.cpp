@@ -1,0 +1,242 @@
+#include "Startup.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QFontMetrics>
+#include <QtTest>
+
+using namespace zalmer;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QRect CardArea(QPoint at)
+{
+    return QRect(at, QSize(CardWidth, CardHeight));
+}
+
+QRect Scaled(const QRect &logical, qreal ratio)
+{
+    return QRect(logical.topLeft() * ratio, logical.size() * ratio);
+}
+
+// Where a table text may leave ink: its cell, widened a little for the
+// antialiased edges of bold glyphs.
+QRect TextBox(const QString &text, QPoint at)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.boundingRect(text).translated(at.x(), at.y() + metrics.ascent());
+    return ink.united(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height()))).adjusted(-1, -1, 1, 1);
+}
+
+bool InAnyCard(QPoint p)
+{
+    if (CardArea(DeckPlace).contains(p))
+        return true;
+    for (const TPilePlace &place : PilePlaces)
+        if (CardArea(QPoint(place.X, place.Y)).contains(p))
+            return true;
+    return false;
+}
+
+bool HasWhite(const QImage &image, const QRect &box)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+// Upper piles 2 and 7 empty, lower pile 2 empty; the rest hold known cards.
+Arrangement MixedTable(int deckLeft)
+{
+    Arrangement table;
+    for (int pile = 0; pile < 9; ++pile)
+        if (pile != 2 && pile != 7)
+            table.Upper[pile] = {Card(pile % 4, pile)};
+    table.Lower[0] = {Card(Hearts, Ace), Card(Diamonds, Six)};
+    table.Lower[1] = {Card(Spades, King)};
+    table.DeckLeft = deckLeft;
+    return table;
+}
+
+} // namespace
+
+class TestTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init();
+    void cleanup();
+
+    void picturesAtEverySpot_data();
+    void picturesAtEverySpot();
+    void tilesCoverTheTable();
+    void noTilesWithoutABackground();
+    void textsStayInTheirBoxes();
+    void restoringRepaintsFromTheGameState();
+
+private:
+    std::unique_ptr<TForm1> form;
+};
+
+void TestTable::init()
+{
+    form = std::make_unique<TForm1>();
+    form->FormCreate(form.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void TestTable::cleanup()
+{
+    form.reset();
+}
+
+void TestTable::picturesAtEverySpot_data()
+{
+    QTest::addColumn<bool>("classic");
+    QTest::addColumn<int>("deckLeft");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("emptyPile");
+    QTest::addColumn<int>("deckImage");
+    QTest::newRow("classic, deck holds cards") << true << 12 << 1.0 << 37 << 38;
+    QTest::newRow("classic, deck used up") << true << 0 << 1.0 << 37 << 36;
+    QTest::newRow("alternative, deck holds cards") << false << 12 << 1.0 << 40 << 41;
+    QTest::newRow("alternative, deck used up") << false << 0 << 1.0 << 40 << 39;
+    QTest::newRow("classic, sharp screen") << true << 3 << 2.0 << 37 << 38;
+    QTest::newRow("alternative, sharp screen, used up") << false << 0 << 2.0 << 40 << 39;
+}
+
+void TestTable::picturesAtEverySpot()
+{
+    QFETCH(bool, classic);
+    QFETCH(int, deckLeft);
+    QFETCH(qreal, ratio);
+    QFETCH(int, emptyPile);
+    QFETCH(int, deckImage);
+
+    ClassicInterface = classic;
+    EmptyPileImage = classic ? 37 : 40;
+    const Arrangement table = MixedTable(deckLeft);
+    Arrange(*form, table);
+    form->SetSurfacePixelRatio(ratio);
+    form->Invalidate();
+    Settle();
+
+    const QImage &screen = form->ScreenImage();
+    QCOMPARE(screen.size(), QSize(form->ClientWidth(), form->ClientHeight()) * ratio);
+    const auto expectAt = [&](QPoint at, int index) {
+        const QImage expected = form->IList.Image(index, ratio);
+        QCOMPARE(expected.size(), QSize(CardWidth, CardHeight) * ratio);
+        QCOMPARE(screen.copy(Scaled(CardArea(at), ratio)), expected);
+    };
+    for (int pile = 0; pile < 9; ++pile) {
+        const int index = table.Upper[pile].empty() ? emptyPile : table.Upper[pile].back().imageIndex();
+        expectAt(QPoint(PilePlaces[pile].X, PilePlaces[pile].Y), index);
+    }
+    for (int pile = 0; pile < 3; ++pile) {
+        const int index = table.Lower[pile].empty() ? emptyPile : table.Lower[pile].back().imageIndex();
+        expectAt(QPoint(PilePlaces[9 + pile].X, PilePlaces[9 + pile].Y), index);
+    }
+    expectAt(DeckPlace, deckImage);
+    // The window shows exactly that image.
+    const QImage shown = form->Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, screen);
+}
+
+void TestTable::tilesCoverTheTable()
+{
+    ClassicInterface = false;
+    EmptyPileImage = 40;
+    ClockOff = true;
+    QVERIFY(form->Background && !form->Background->isNull());
+    QCOMPARE(form->Background->size(), QSize(128, 128));
+    form->setFixedSize(771, form->height());
+    Settle();
+    QCOMPARE(form->ClientWidth(), 771);
+    form->Repaint();
+
+    const QImage &screen = form->ScreenImage();
+    const QImage tile = form->Background->convertToFormat(QImage::Format_RGB32);
+    const QRect label = TextBox(QStringLiteral("[ ЗАЛМЕР ]"), LabelPlace);
+    int compared = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QPoint p(x, y);
+            if (InAnyCard(p) || label.contains(p))
+                continue;
+            if (screen.pixel(p) != tile.pixel(x % 128, y % 128))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is not the tile's").arg(x).arg(y)));
+            ++compared;
+        }
+    }
+    // The last column of tiles starts at 768 and shows its first three columns.
+    QVERIFY(compared > 771 * 300);
+    QCOMPARE(screen.pixel(770, 300), tile.pixel(2, 300 % 128));
+}
+
+void TestTable::noTilesWithoutABackground()
+{
+    ModalCloser closer;
+    std::unique_ptr<TForm1> bare(CreateMainWindow(QStringLiteral("NOSUCHTILE")));
+    QCOMPARE(closer.Texts, QStringList{QStringLiteral("Resource NOSUCHTILE not found.")});
+    QCOMPARE(closer.Icons, QList<int>{int(QMessageBox::Critical)});
+    QVERIFY(bare->Background);
+    QVERIFY(bare->Background->isNull());
+    QVERIFY(QTest::qWaitForWindowExposed(bare.get()));
+    ClassicInterface = false;
+    EmptyPileImage = 40;
+    bare->Repaint();
+    const QImage &screen = bare->ScreenImage();
+    for (const QPoint p : {QPoint(5, 5), QPoint(400, 300), QPoint(700, 400), QPoint(screen.width() - 1, screen.height() - 1)})
+        QCOMPARE(screen.pixel(p), TableGreen);
+}
+
+void TestTable::textsStayInTheirBoxes()
+{
+    ClassicInterface = true;
+    EmptyPileImage = 37;
+    ClockOff = false;
+    ClockText = QStringLiteral("05.03.2006 г. 09:07");
+    form->Repaint();
+    ClockOff = true;
+
+    const QImage &screen = form->ScreenImage();
+    const QRect label = TextBox(QStringLiteral("[ ЗАЛМЕР ]"), LabelPlace);
+    const QPoint clockAt(form->ClientWidth() - 150, form->ClientHeight() - 25);
+    const QRect clock = TextBox(ClockText, clockAt);
+    QVERIFY(HasWhite(screen, label));
+    QVERIFY(HasWhite(screen, clock));
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QPoint p(x, y);
+            if (!InAnyCard(p) && !label.contains(p) && !clock.contains(p) && screen.pixel(p) != TableGreen)
+                QFAIL(qPrintable(QStringLiteral("ink outside the texts at (%1, %2)").arg(x).arg(y)));
+        }
+}
+
+void TestTable::restoringRepaintsFromTheGameState()
+{
+    form->RulesClick(form.get());
+    QVERIFY(form->ScreenImage() != form->ComposeFullPass());
+    form->showMinimized();
+    Settle();
+    form->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    Settle();
+    QCOMPARE(form->ScreenImage(), form->ComposeFullPass());
+}
+
+QTEST_MAIN(TestTable)
+#include "tst_table.moc"
