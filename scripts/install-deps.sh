@@ -13,8 +13,12 @@ packages=(
   fontconfig fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   # tests that drive the real program in a real X window
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # the winning-deal test starts the program at a chosen second
+  faketime
+  # benchmarks (./bench.sh): the screen poller and the in-process timings
+  libx11-dev libxdamage-dev libbenchmark-dev
   # desktop integration checks and the Debian package
-  desktop-file-utils appstream dpkg-dev file binutils
+  desktop-file-utils appstream dpkg-dev file binutils libxml2-utils
 )
 
 missing=()

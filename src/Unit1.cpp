@@ -379,6 +379,8 @@ QImage TForm1::ComposeFullPass() const
     image.setDevicePixelRatio(ratio);
     image.fill(TableGreen);
     QPainter canvas(&image);
+    // Only a fractional pixel ratio scales pictures; smooth them then.
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     PaintTableOn(canvas);
     return image;
 }
@@ -441,6 +443,7 @@ void TForm1::DrawOnTable(const std::function<void(QPainter &)> &draw)
         FullPass();
     {
         QPainter canvas(&screen);
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
         draw(canvas);
     }
     screenMatchesLastPass = false;

@@ -150,6 +150,8 @@ void TestTable::picturesAtEverySpot()
         expectAt(QPoint(PilePlaces[9 + pile].X, PilePlaces[9 + pile].Y), index);
     }
     expectAt(DeckPlace, deckImage);
+    if (ratio != 1.0)
+        return;   // the offscreen window itself has ratio 1
     // The window shows exactly that image.
     const QImage shown = form->Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, screen);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build tree, checks what it holds and
+# what it says about itself, unpacks it into a scratch root and starts the
+# packaged program in an X session of its own: its main window must come up
+# with the table painted, carry the window class the desktop entry names,
+# and close on the window manager's alt+F4.
+#
+# Usage: deb.sh CMAKE CPACK BUILD_DIR; the product's names come in the
+# environment (ZALMER_VERSION, ZALMER_EXECUTABLE, ZALMER_APP_ID, ZALMER_ICON_NAME).
+set -euo pipefail
+cpack=$2
+build=$3
+: "${ZALMER_VERSION:?}" "${ZALMER_EXECUTABLE:?}" "${ZALMER_APP_ID:?}" "${ZALMER_ICON_NAME:?}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11-session.sh"
+
+work=$(mktemp -d)
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    x_session_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+stop_if_failed() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+}
+
+echo "== cpack -G DEB"
+(cd "$build" && "$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake") >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; exit 1; }
+arch=$(dpkg --print-architecture)
+deb=$work/out/${ZALMER_EXECUTABLE}_${ZALMER_VERSION}_$arch.deb
+if [ ! -f "$deb" ]; then
+    ls "$work/out" >&2
+    echo "FAIL: no package $(basename "$deb")" >&2
+    exit 1
+fi
+
+echo "== dpkg-deb -I"
+dpkg-deb -I "$deb" | tee "$work/info"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "$ZALMER_EXECUTABLE" ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$ZALMER_VERSION" ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+# Depends as package names, one a line.
+field Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends"
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 \
+    fonts-liberation2 fonts-dejavu-core fonts-urw-base35; do
+    grep -qx "$package" "$work/depends" || fail "Depends lacks $package"
+done
+field Recommends | grep -qw qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"
+
+echo "== dpkg-deb -c"
+dpkg-deb -c "$deb" | awk '{print $1, $6}' | tee "$work/contents"
+has() { grep -qFx -- "$1 ./usr/$2" "$work/contents" || fail "the package lacks /usr/$2 ($1)"; }
+has -rwxr-xr-x "bin/$ZALMER_EXECUTABLE"
+has -rw-r--r-- "share/applications/$ZALMER_APP_ID.desktop"
+has -rw-r--r-- "share/metainfo/$ZALMER_APP_ID.metainfo.xml"
+for size in 16 32 48 64 128 256; do
+    has -rw-r--r-- "share/icons/hicolor/${size}x${size}/apps/$ZALMER_ICON_NAME.png"
+done
+stop_if_failed
+
+echo "== the packaged program"
+root=$work/root
+dpkg -x "$deb" "$root"
+program=$root/usr/bin/$ZALMER_EXECUTABLE
+file "$program" | grep -q "stripped" && ! file "$program" | grep -q "not stripped" \
+    || fail "the packaged program is not stripped"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$ZALMER_APP_ID.desktop")
+
+x_session_start "$work/x"
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+title='^Пасьянс "Залмер"$'
+window=$(x_wait_window "$title" 30) || { cat "$work/program.log" >&2; exit 1; }
+# A message box carries the same title; the main window is the big one, and
+# the only window with that title once it has painted.
+sleep 1
+count=$(xdotool search --onlyvisible --name "$title" | wc -l)
+[ "$count" -eq 1 ] || fail "$count windows titled like the game (a message box?)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "main window $window: ${WIDTH}x$HEIGHT"
+[ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 500 ] || fail "the window is ${WIDTH}x$HEIGHT, not the main window"
+import -window "$window" "$work/window.png"
+colours=$(identify -format '%k' "$work/window.png")
+[ "$colours" -gt 50 ] || fail "the window shows only $colours colours: the table was not painted"
+xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" \
+    || fail "window class $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
+
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers alt+F4
+status=""
+for ((i = 0; i < 100; i++)); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        status=0
+        wait "$program_pid" || status=$?
+        program_pid=""
+        break
+    fi
+    sleep 0.1
+done
+if [ -z "$status" ]; then
+    fail "the program is still running 10 s after alt+F4"
+elif [ "$status" -ne 0 ]; then
+    fail "the program exited with status $status"
+fi
+if [ -s "$work/program.log" ]; then
+    echo "-- the program's output:"
+    cat "$work/program.log"
+fi
+stop_if_failed
+echo "the package installs and runs"

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks the desktop
+# integration there: the desktop entry and the metainfo pass their
+# validators, and the names that tie them together (program, icon, desktop
+# id, version) point at files that were really installed.
+#
+# Usage: install.sh CMAKE CPACK BUILD_DIR; the product's names come in the
+# environment (ZALMER_VERSION, ZALMER_EXECUTABLE, ZALMER_APP_ID, ZALMER_ICON_NAME).
+set -euo pipefail
+cmake=$1
+build=$3
+: "${ZALMER_VERSION:?}" "${ZALMER_EXECUTABLE:?}" "${ZALMER_APP_ID:?}" "${ZALMER_ICON_NAME:?}"
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
+
+desktop=$prefix/share/applications/$ZALMER_APP_ID.desktop
+metainfo=$prefix/share/metainfo/$ZALMER_APP_ID.metainfo.xml
+[ -f "$desktop" ] || fail "no desktop entry $desktop"
+[ -f "$metainfo" ] || fail "no metainfo $metainfo"
+[ "$failures" -eq 0 ] || exit 1
+
+echo "== desktop-file-validate"
+if ! desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1; then
+    fail "desktop-file-validate failed"
+fi
+cat "$work/dfv.log"
+grep -Eq "(error|warning):" "$work/dfv.log" && fail "desktop-file-validate reported errors or warnings"
+
+echo "== appstreamcli validate --no-net"
+if ! appstreamcli validate --no-net "$metainfo" >"$work/as.log" 2>&1; then
+    fail "appstreamcli validate failed"
+fi
+cat "$work/as.log"
+grep -Eq "^[EW]:" "$work/as.log" && fail "appstreamcli reported errors or warnings"
+
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+xpath() { xmllint --xpath "string($1)" "$metainfo"; }
+
+echo "== names"
+exec_line=$(entry Exec)
+[ "$exec_line" = "$ZALMER_EXECUTABLE" ] || fail "Exec is '$exec_line', want '$ZALMER_EXECUTABLE' with no arguments"
+[ -x "$prefix/bin/$exec_line" ] || fail "Exec names $exec_line, which is not installed in bin/"
+[ "$(entry Terminal)" = false ] || fail "Terminal is not false"
+[ "$(entry Categories)" = "Qt;Game;CardGame;" ] || fail "Categories are '$(entry Categories)'"
+
+icon=$(entry Icon)
+[ "$icon" = "$ZALMER_ICON_NAME" ] || fail "Icon is '$icon', want '$ZALMER_ICON_NAME'"
+for size in 16 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
+    if [ ! -f "$png" ]; then
+        fail "no icon $png"
+        continue
+    fi
+    got=$(identify -format '%m %wx%h' "$png")
+    [ "$got" = "PNG ${size}x${size}" ] || fail "$png is '$got', want 'PNG ${size}x${size}'"
+done
+
+[ "$(xpath /component/id)" = "$ZALMER_APP_ID" ] || fail "metainfo id is '$(xpath /component/id)'"
+[ "$(xpath "/component/launchable[@type='desktop-id']")" = "$(basename "$desktop")" ] \
+    || fail "metainfo launchable does not name $(basename "$desktop")"
+binary=$(xpath /component/provides/binary)
+[ -x "$prefix/bin/$binary" ] || fail "metainfo provides binary '$binary', which is not installed"
+[ "$(xpath /component/name)" = "$(entry Name)" ] || fail "metainfo name and desktop Name differ"
+[ "$(xpath /component/summary)" = "$(entry Comment)" ] || fail "metainfo summary and desktop Comment differ"
+release=$(xpath "/component/releases/release[1]/@version")
+[ "$release" = "$ZALMER_VERSION" ] || fail "metainfo release is '$release', want '$ZALMER_VERSION'"
+[[ "$(xpath "/component/releases/release[1]/@date")" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] \
+    || fail "the release has no date"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "installed desktop integration is consistent"
