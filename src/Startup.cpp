@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "productinfo.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -43,6 +44,10 @@ void PrepareApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral(ZALMER_APP_ID_STRING));
     Shell::SetTitle(QString::fromUtf8(ZALMER_PRODUCT_NAME_STRING));
     QGuiApplication::setWindowIcon(ApplicationIcon());
+    // The dialog and rules fonts were laid out for narrow faces; a face of
+    // Arial's widths keeps captions and rule lines inside their room.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 
     // Whatever Qt itself shows (standard buttons, text-field menus) in Russian.
     static QTranslator translator;

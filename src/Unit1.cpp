@@ -565,9 +565,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             FitOuterSize();   // the window manager tells its frame only after showing
         break;
     case QEvent::Expose:
-        // Uncovered or restored: the table is painted again from the game state.
-        if (watched == windowHandle() && windowHandle()->isExposed())
-            Invalidate();
+        // Shown again after being unmapped (restored, back on the desktop):
+        // the table is painted afresh from the game state. A window that was
+        // only partly covered gets its pixels back from the screen image, so
+        // a closing menu leaves the rules where they are.
+        if (watched == windowHandle()) {
+            const bool exposed = windowHandle()->isExposed();
+            if (exposed && !windowExposed)
+                Invalidate();
+            windowExposed = exposed;
+        }
         break;
     case QEvent::WindowStateChange:
         if (watched == this && !isMinimized())

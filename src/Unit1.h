@@ -174,6 +174,7 @@ private:
     PassKey lastPass;
     bool screenMatchesLastPass = false;
     bool fullPassPending = true;
+    bool windowExposed = false;
     qreal forcedPixelRatio = 0.0;
     QSize wantedOuterSize;
     QMargins appliedFrame;

@@ -44,6 +44,8 @@ TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<U
 
 TAuthorForm::~TAuthorForm()
 {
+    if (AuthorForm == this)
+        AuthorForm = nullptr;
     if (--LivingBoxes == 0)
         SharedPicture.reset();
 }

@@ -20,5 +20,6 @@ private:
     std::unique_ptr<Ui::TAuthorForm> ui;
 };
 
-// The About box created last; null until the first one opens.
+// The About box created last; null until the first one opens, and again
+// once that box is gone.
 extern TAuthorForm *AuthorForm;

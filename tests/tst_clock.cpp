@@ -1,0 +1,382 @@
+// The clock in the lower right corner of the table: its states, its tick
+// (paint first, then read the time: the picture lags one tick), and the text.
+
+#include "Startup.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+enum class ClockState { Fresh, Off, On, Stopping, Invalid };
+enum class Event { SettingsOn, SettingsOff, SettingsClosed, Rules, Tick };
+
+void SetClockState(TForm1 &form, ClockState state)
+{
+    form.ClockTimer->stop();
+    form.ClockTimer->setInterval(state == ClockState::Fresh ? 10000 : 1);
+    ClockOff = state != ClockState::On;
+    if (state == ClockState::On || state == ClockState::Stopping)
+        form.ClockTimer->start();
+}
+
+// Off whatever the interval; On only at one millisecond.
+ClockState Observe(const TForm1 &form)
+{
+    const bool active = form.ClockTimer->isActive();
+    if (ClockOff)
+        return active ? ClockState::Stopping : ClockState::Off;
+    return active && form.ClockTimer->interval() == 1 ? ClockState::On : ClockState::Invalid;
+}
+
+// Opens the settings, picks a clock button (3 = Включить, 4 = Выключить)
+// and closes with OK, or from the title bar. No tick runs meanwhile.
+void Settings(TForm1 &form, int clockButton, bool ok)
+{
+    const bool blocked = form.ClockTimer->blockSignals(true);
+    ModalCloser closer([&](QWidget *modal) {
+        if (auto *radio = modal->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(clockButton)))
+            QTest::mouseClick(radio, Qt::LeftButton);
+        if (!ok)
+            modal->close();
+        else if (auto *button = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
+    form.NastrojkiClick(form.findChild<QAction *>(QStringLiteral("Nastrojki")));
+    form.ClockTimer->blockSignals(blocked);
+}
+
+void Tick(TForm1 &form)
+{
+    form.ClockTimerTimer(form.ClockTimer);
+}
+
+QString Now()
+{
+    return FormatClockText(QDateTime::currentDateTime());
+}
+
+// A full pass of the current state with another clock text.
+QImage PassShowing(const TForm1 &form, const QString &clockText)
+{
+    const QString kept = ClockText;
+    ClockText = clockText;
+    QImage image = form.ComposeFullPass();
+    ClockText = kept;
+    return image;
+}
+
+// Near-white pixels in the clock's corner of the screen image.
+int ClockInk(const TForm1 &form)
+{
+    const QImage &screen = form.ScreenImage();
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect corner(form.ClientWidth() - ClockRightOffset, form.ClientHeight() - ClockBottomOffset,
+                       ClockRightOffset, ClockBottomOffset);
+    int ink = 0;
+    for (int y = int(corner.top() * ratio); y < int((corner.bottom() + 1) * ratio); ++y)
+        for (int x = int(corner.left() * ratio); x < int((corner.right() + 1) * ratio); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            ink += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    return ink;
+}
+
+// A mark that stays on the screen until the table is painted again from the
+// game state, clear of the cards, the name, the rules and the clock.
+constexpr QPoint MarkAt{360, 180};
+const QColor MarkColour(255, 0, 255);
+
+void Mark(TForm1 &form)
+{
+    form.DrawOnTable([](QPainter &canvas) { canvas.fillRect(QRect(MarkAt - QPoint(5, 5), QSize(10, 10)), MarkColour); });
+}
+
+bool MarkShown(const TForm1 &form)
+{
+    const QImage &screen = form.ScreenImage();
+    return screen.pixelColor(MarkAt * screen.devicePixelRatio()) == MarkColour;
+}
+
+// Shows the table and paints it, leaving no repaint request waiting; from
+// here on only the test ticks the clock.
+bool ShowTable(TForm1 &form)
+{
+    form.FormCreate(&form);
+    form.ClockTimer->blockSignals(true);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.Invalidate();
+    form.Repaint();
+    return form.ScreenImage() == form.ComposeFullPass();
+}
+
+// Counts the paints that reach the table.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget *surface) { surface->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Lets the event loop serve the repaint request the last command left.
+bool Settle(TForm1 &form)
+{
+    Paints paints(form.Surface());
+    return QTest::qWaitFor([&] { return paints.Count > 0; }, 5000)
+           && form.ScreenImage() == form.ComposeFullPass();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ClockState)
+Q_DECLARE_METATYPE(Event)
+
+class TestClock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init() { ClockText.clear(); }
+
+    void clockText_data();
+    void clockText();
+    void states_data();
+    void states();
+    void pictureLagsOneTick();
+    void switchedOnAgainShowsTheOldTimeFirst();
+    void everyTickLeavesAFullPass_data();
+    void everyTickLeavesAFullPass();
+    void timerDrivesTheClock();
+};
+
+void TestClock::clockText_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("text");
+    // Day, month, hour and minute take two digits, the year at least four:
+    // a year before 1000 is padded with zeros.
+    QTest::newRow("leading zeros") << QDateTime(QDate(2006, 3, 5), QTime(9, 7)) << "05.03.2006 г. 09:07";
+    QTest::newRow("midnight") << QDateTime(QDate(2000, 1, 1), QTime(0, 0)) << "01.01.2000 г. 00:00";
+    QTest::newRow("seconds dropped, not rounded") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))
+                                                  << "31.12.1999 г. 23:59";
+    QTest::newRow("two-digit fields") << QDateTime(QDate(2024, 11, 25), QTime(17, 45)) << "25.11.2024 г. 17:45";
+    QTest::newRow("year 999") << QDateTime(QDate(999, 8, 7), QTime(12, 30)) << "07.08.0999 г. 12:30";
+    QTest::newRow("year 45") << QDateTime(QDate(45, 1, 2), QTime(3, 4)) << "02.01.0045 г. 03:04";
+}
+
+void TestClock::clockText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, text);
+    QCOMPARE(FormatClockText(moment), text);
+}
+
+void TestClock::states_data()
+{
+    QTest::addColumn<ClockState>("before");
+    QTest::addColumn<Event>("event");
+    QTest::addColumn<ClockState>("after");
+    QTest::addColumn<bool>("clockTextRead");   // the tick read the time
+    QTest::addColumn<bool>("paintedAtOnce");   // the table was painted again before returning
+
+    using S = ClockState;
+    using E = Event;
+    const struct {
+        S before;
+        const char *name;
+    } starts[] = {{S::Fresh, "never run"}, {S::Off, "off"}, {S::On, "on"}, {S::Stopping, "stopping"}};
+    for (const auto &start : starts) {
+        const bool on = start.before == S::On;
+        const S off = start.before == S::Fresh ? S::Fresh : S::Off;
+        QTest::addRow("%s, settings Включить", start.name) << start.before << E::SettingsOn << S::On << false << false;
+        QTest::addRow("%s, settings Выключить", start.name) << start.before << E::SettingsOff << off << false << false;
+        QTest::addRow("%s, settings closed", start.name) << start.before << E::SettingsClosed << start.before << false
+                                                         << false;
+        QTest::addRow("%s, Правила", start.name) << start.before << E::Rules << (on ? S::Stopping : start.before)
+                                                 << false << false;
+        QTest::addRow("%s, tick", start.name) << start.before << E::Tick << (on ? S::On : off) << on << on;
+    }
+}
+
+void TestClock::states()
+{
+    QFETCH(ClockState, before);
+    QFETCH(Event, event);
+    QFETCH(ClockState, after);
+    QFETCH(bool, clockTextRead);
+    QFETCH(bool, paintedAtOnce);
+
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    SetClockState(form, before);
+    form.Repaint();
+    const QString earlier = QStringLiteral("01.02.2003 г. 04:05");
+    ClockText = earlier;
+    Mark(form);
+
+    const QString now = Now();
+    switch (event) {
+    case Event::SettingsOn:
+        Settings(form, 3, true);
+        break;
+    case Event::SettingsOff:
+        Settings(form, 4, true);
+        break;
+    case Event::SettingsClosed:
+        Settings(form, before == ClockState::On ? 4 : 3, false);
+        break;
+    case Event::Rules:
+        form.RulesClick(nullptr);
+        break;
+    case Event::Tick:
+        Tick(form);
+        break;
+    }
+
+    const ClockState state = Observe(form);
+    QCOMPARE(state == ClockState::Off && form.ClockTimer->interval() == 10000 ? ClockState::Fresh : state, after);
+    if (clockTextRead)
+        QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
+    else
+        QCOMPARE(ClockText, earlier);
+    QCOMPARE(!MarkShown(form), paintedAtOnce);
+}
+
+void TestClock::pictureLagsOneTick()
+{
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    QVERIFY(ClockText.isEmpty());   // never run
+    Settings(form, 3, true);
+    QCOMPARE(Observe(form), ClockState::On);
+    QVERIFY(Settle(form));
+    QCOMPARE(ClockInk(form), 0);
+
+    // First tick: the empty text is painted, then the time is read.
+    QString now = Now();
+    Tick(form);
+    QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
+    QCOMPARE(ClockInk(form), 0);
+    QCOMPARE(form.ScreenImage(), PassShowing(form, QString()));
+
+    // Second tick: the time read by the first one is painted.
+    const QString first = ClockText;
+    now = Now();
+    Tick(form);
+    QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
+    QVERIFY(ClockInk(form) > 50);
+    QCOMPARE(form.ScreenImage(), PassShowing(form, first));
+    QVERIFY(form.ScreenImage() != PassShowing(form, QString()));
+}
+
+void TestClock::switchedOnAgainShowsTheOldTimeFirst()
+{
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    Settings(form, 3, true);
+    QVERIFY(Settle(form));
+    Tick(form);
+    Tick(form);
+    QVERIFY(ClockInk(form) > 50);
+
+    Settings(form, 4, true);
+    QVERIFY(Settle(form));
+    QCOMPARE(ClockInk(form), 0);
+    // The last reading, from long ago as far as the player is concerned.
+    const QString old = QStringLiteral("17.06.2011 г. 08:09");
+    ClockText = old;
+
+    Settings(form, 3, true);
+    QVERIFY(Settle(form));
+    const QImage oldPicture = PassShowing(form, old);
+    QVERIFY(oldPicture != PassShowing(form, Now()));
+    QCOMPARE(form.ScreenImage(), oldPicture);
+    Tick(form);
+    QCOMPARE(form.ScreenImage(), oldPicture);
+    QVERIFY(ClockText != old);
+    const QString read = ClockText;
+    Tick(form);
+    QCOMPARE(form.ScreenImage(), PassShowing(form, read));
+}
+
+void TestClock::everyTickLeavesAFullPass_data()
+{
+    QTest::addColumn<int>("change");
+    // What happens between two ticks of a running clock.
+    QTest::newRow("nothing: the tick may skip its pass") << 0;
+    QTest::newRow("something drawn over the table") << 1;
+    QTest::newRow("a new deal painted over the table") << 2;
+    QTest::newRow("a card placed, nothing painted") << 3;
+    QTest::newRow("the look changed, nothing painted") << 4;
+    QTest::newRow("the rules drawn, then the clock switched on") << 5;
+}
+
+void TestClock::everyTickLeavesAFullPass()
+{
+    QFETCH(int, change);
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    Settings(form, 3, true);
+    QVERIFY(Settle(form));
+    for (int i = 0; i < 3; ++i)
+        Tick(form);
+
+    switch (change) {
+    case 1:
+        Mark(form);
+        break;
+    case 2:
+        form.mnuNew_GameClick(nullptr);
+        break;
+    case 3:
+        form.Cards.PlaceCard(zalmer::LowerRow, 0, false, Card(2, 5));
+        break;
+    case 4:
+        ClassicInterface = false;
+        EmptyPileImage = Images::AltEmptyPile;
+        break;
+    case 5:
+        form.RulesClick(nullptr);
+        Settings(form, 3, true);
+        break;
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        const QString shown = ClockText;
+        Tick(form);
+        QVERIFY2(form.ScreenImage() == PassShowing(form, shown), qPrintable(QString::number(i)));
+    }
+    if (change == 1)
+        QVERIFY(!MarkShown(form));
+}
+
+void TestClock::timerDrivesTheClock()
+{
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    form.ClockTimer->blockSignals(false);
+    Settings(form, 3, true);
+    // The timer alone brings the time to the corner.
+    QTRY_VERIFY_WITH_TIMEOUT(ClockInk(form) > 50, 5000);
+    QVERIFY(ClockText == Now() || QTest::qWaitFor([] { return ClockText == Now(); }, 1000));
+    QCOMPARE(Observe(form), ClockState::On);
+}
+
+QTEST_MAIN(TestClock)
+#include "tst_clock.moc"

@@ -1,0 +1,469 @@
+// The settings dialog: its stored layout, and what closing it does to the
+// look of the table and to the clock.
+
+#include "Startup.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPointer>
+#include <QProperty>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+enum class Closing { OkButton, Return, KeypadEnter, TitleBar, Escape };
+
+// What the player does in the dialog: the radio buttons clicked (0 for
+// none, else the number in RadioButtonN) and how the dialog is closed.
+struct Visit {
+    int Look = 0;
+    int Clock = 0;
+    Closing Close = Closing::OkButton;
+};
+
+// What the test saw while the dialog was open.
+struct Seen {
+    QPointer<QWidget> Dialog;
+    bool WasFormSet = false;       // the global named the dialog on the screen
+    bool OpenedAsStored = false;   // Классический and Выключить selected
+    bool ClicksTookEffect = false;
+    bool FormSetNullBefore = false;
+};
+
+QRadioButton *Radio(QWidget *dialog, int number)
+{
+    return dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(number));
+}
+
+QWidget *KeyTarget(QWidget *dialog)
+{
+    QWidget *focus = dialog->focusWidget();
+    return focus ? focus : dialog;
+}
+
+// Opens the settings through the menu handler and plays the visit. The clock
+// cannot tick while the dialog is open, so the state it had when the dialog
+// opened is the state the choice meets.
+Seen OpenSettings(TForm1 &form, const Visit &visit)
+{
+    Seen seen;
+    seen.FormSetNullBefore = FormSet == nullptr;
+    const bool blocked = form.ClockTimer->blockSignals(true);
+    ModalCloser closer([&](QWidget *modal) {
+        seen.Dialog = modal;
+        seen.WasFormSet = FormSet == modal;
+        QRadioButton *buttons[5] = {nullptr, Radio(modal, 1), Radio(modal, 2), Radio(modal, 3), Radio(modal, 4)};
+        if (!buttons[1] || !buttons[2] || !buttons[3] || !buttons[4])
+            return;
+        seen.OpenedAsStored = buttons[1]->isChecked() && !buttons[2]->isChecked() && !buttons[3]->isChecked()
+                              && buttons[4]->isChecked();
+        seen.ClicksTookEffect = true;
+        for (const int number : {visit.Look, visit.Clock}) {
+            if (number == 0)
+                continue;
+            QTest::mouseClick(buttons[number], Qt::LeftButton);
+            seen.ClicksTookEffect = seen.ClicksTookEffect && buttons[number]->isChecked();
+        }
+        switch (visit.Close) {
+        case Closing::OkButton:
+            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            break;
+        case Closing::Return:
+            QTest::keyClick(KeyTarget(modal), Qt::Key_Return);
+            break;
+        case Closing::KeypadEnter:
+            QTest::keyClick(KeyTarget(modal), Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case Closing::TitleBar:
+            modal->close();
+            break;
+        case Closing::Escape:
+            QTest::keyClick(KeyTarget(modal), Qt::Key_Escape);
+            break;
+        }
+    });
+    form.NastrojkiClick(form.findChild<QAction *>(QStringLiteral("Nastrojki")));
+    form.ClockTimer->blockSignals(blocked);
+    return seen;
+}
+
+// Tells whether a running timer was restarted. Qt restarts a running timer
+// in start() and in setInterval(), even to the same interval, and hands it
+// back the id it has just freed, so neither the id nor, at one millisecond,
+// the remaining time can tell. But start() and stop() notify the "active"
+// property, and setInterval() drops any binding on "interval".
+class RestartWatch {
+public:
+    explicit RestartWatch(QTimer *timer) : timer(timer)
+    {
+        timer->bindableInterval().setBinding([interval = timer->interval()] { return interval; });
+        notifier = timer->bindableActive().addNotifier([this] { ++activeChanges; });
+    }
+    RestartWatch(const RestartWatch &) = delete;
+    RestartWatch &operator=(const RestartWatch &) = delete;
+
+    bool Restarted() const { return activeChanges > 0 || !timer->bindableInterval().hasBinding(); }
+
+private:
+    QTimer *timer;
+    int activeChanges = 0;
+    QPropertyNotifier notifier;
+};
+
+enum class ClockState { Fresh, Off, On, Stopping };
+
+// Puts the clock in a state as the program leaves it: Fresh = never switched
+// on (the stored 10 s interval), Off = switched off after running, On =
+// running every millisecond, Stopping = "Правила" chosen while running.
+void SetClockState(TForm1 &form, ClockState state)
+{
+    form.ClockTimer->stop();
+    form.ClockTimer->setInterval(state == ClockState::Fresh ? 10000 : 1);
+    ClockOff = state != ClockState::On;
+    if (state == ClockState::On || state == ClockState::Stopping)
+        form.ClockTimer->start();
+}
+
+// A mark drawn over the table where no full pass paints anything like it: it
+// stays on the screen until the table is painted again from the game state.
+// It lies clear of the cards, the name, the rules and the clock.
+constexpr QPoint MarkAt{360, 180};
+const QColor MarkColour(255, 0, 255);
+
+void Mark(TForm1 &form)
+{
+    form.DrawOnTable([](QPainter &canvas) { canvas.fillRect(QRect(MarkAt - QPoint(5, 5), QSize(10, 10)), MarkColour); });
+}
+
+bool MarkShown(const TForm1 &form)
+{
+    const QImage &screen = form.ScreenImage();
+    const QPoint at = MarkAt * screen.devicePixelRatio();
+    return screen.pixelColor(at) == MarkColour;
+}
+
+// The table as the player sees it: with its tile, shown and exposed.
+bool ShowTable(TForm1 &form)
+{
+    form.FormCreate(&form);
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+// Paints the table now, so that no repaint request is left waiting.
+bool PaintNow(TForm1 &form)
+{
+    form.Invalidate();
+    form.Repaint();
+    return form.ScreenImage() == form.ComposeFullPass();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Closing)
+Q_DECLARE_METATYPE(ClockState)
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init() { ClockText.clear(); }
+
+    void closing_data();
+    void closing();
+    void dialogGeometry_data();
+    void dialogGeometry();
+    void radioCaptionFits_data();
+    void radioCaptionFits();
+    void dialogAppearance();
+    void pairsIndependent();
+    void tabOrder();
+    void enterPressesDefaultButton_data();
+    void enterPressesDefaultButton();
+};
+
+void TestSettings::closing_data()
+{
+    QTest::addColumn<bool>("classicBefore");
+    QTest::addColumn<ClockState>("clockBefore");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<Closing>("close");
+    QTest::addColumn<bool>("classicAfter");
+    QTest::addColumn<bool>("clockOffAfter");
+    QTest::addColumn<int>("intervalAfter");
+    QTest::addColumn<bool>("activeAfter");
+    QTest::addColumn<bool>("repaint");
+
+    using C = ClockState;
+    using K = Closing;
+    // The dialog opens with Классический and Выключить whatever the state:
+    // OK without a click sets exactly that.
+    QTest::newRow("alt look, clock on, untouched OK: stored choice applies")
+        << false << C::On << 0 << 0 << K::OkButton << true << true << 1 << false << true;
+    QTest::newRow("Залмер by the OK button") << true << C::Fresh << 2 << 0 << K::OkButton << false << true << 10000
+                                             << false << true;
+    QTest::newRow("Классический back from the alt look")
+        << false << C::Fresh << 1 << 0 << K::OkButton << true << true << 10000 << false << true;
+    QTest::newRow("clock on from never run, by Enter")
+        << true << C::Fresh << 0 << 3 << K::Return << true << false << 1 << true << true;
+    QTest::newRow("clock on from off, keypad Enter")
+        << true << C::Off << 0 << 3 << K::KeypadEnter << true << false << 1 << true << true;
+    QTest::newRow("clock on while running keeps its phase")
+        << true << C::On << 0 << 3 << K::OkButton << true << false << 1 << true << true;
+    QTest::newRow("clock on while stopping keeps the timer")
+        << true << C::Stopping << 2 << 3 << K::OkButton << false << false << 1 << true << true;
+    QTest::newRow("clock off while running") << true << C::On << 0 << 4 << K::OkButton << true << true << 1 << false
+                                             << true;
+    QTest::newRow("clock off while stopping disables at once")
+        << true << C::Stopping << 0 << 0 << K::Return << true << true << 1 << false << true;
+    QTest::newRow("clock off when off changes no interval")
+        << false << C::Fresh << 2 << 4 << K::OkButton << false << true << 10000 << false << true;
+    QTest::newRow("title bar after choosing: nothing changes")
+        << false << C::On << 1 << 4 << K::TitleBar << false << false << 1 << true << false;
+    QTest::newRow("Escape after choosing: nothing changes")
+        << true << C::Fresh << 2 << 3 << K::Escape << true << true << 10000 << false << false;
+    QTest::newRow("title bar while stopping: still stopping")
+        << true << C::Stopping << 0 << 3 << K::TitleBar << true << true << 1 << true << false;
+}
+
+void TestSettings::closing()
+{
+    QFETCH(bool, classicBefore);
+    QFETCH(ClockState, clockBefore);
+    QFETCH(int, look);
+    QFETCH(int, clock);
+    QFETCH(Closing, close);
+    QFETCH(bool, classicAfter);
+    QFETCH(bool, clockOffAfter);
+    QFETCH(int, intervalAfter);
+    QFETCH(bool, activeAfter);
+    QFETCH(bool, repaint);
+
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    ClassicInterface = classicBefore;
+    EmptyPileImage = classicBefore ? 37 : 40;
+    SetClockState(form, clockBefore);
+    QVERIFY(PaintNow(form));
+    const bool runningBefore = form.ClockTimer->isActive();
+    const RestartWatch watch(form.ClockTimer);
+    Mark(form);
+    QVERIFY(MarkShown(form));
+
+    const Seen seen = OpenSettings(form, Visit{look, clock, close});
+
+    QVERIFY(seen.FormSetNullBefore);
+    QVERIFY2(seen.WasFormSet, "no settings dialog named by FormSet showed");
+    QVERIFY(seen.OpenedAsStored);
+    QVERIFY(seen.ClicksTookEffect);
+    QVERIFY2(seen.Dialog.isNull(), "the dialog outlived its use");
+    QVERIFY2(FormSet == nullptr, "FormSet still names the deleted dialog");
+
+    QCOMPARE(ClassicInterface, classicAfter);
+    QCOMPARE(EmptyPileImage, classicAfter ? 37 : 40);
+    QCOMPARE(ClockOff, clockOffAfter);
+    QCOMPARE(form.ClockTimer->interval(), intervalAfter);
+    QCOMPARE(form.ClockTimer->isActive(), activeAfter);
+    if (runningBefore && activeAfter)
+        QVERIFY2(!watch.Restarted(), "a running clock was restarted and lost its phase");
+
+    // The repaint is asked for, not done at once: the mark is still there
+    // until the event loop serves the request.
+    QVERIFY(MarkShown(form));
+    form.ClockTimer->blockSignals(true);
+    if (repaint) {
+        QTRY_VERIFY(!MarkShown(form));
+        QCOMPARE(form.ScreenImage(), form.ComposeFullPass());
+    } else {
+        QTest::qWait(50);
+        QVERIFY(MarkShown(form));
+    }
+}
+
+void TestSettings::dialogGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+
+    QTest::newRow("GroupBox1") << "GroupBox1" << "FormSet" << QRect(5, 5, 129, 80) << "Интерфейс" << 8;
+    QTest::newRow("RadioButton1") << "RadioButton1" << "GroupBox1" << QRect(8, 24, 113, 17) << "Классический" << 10;
+    QTest::newRow("RadioButton2") << "RadioButton2" << "GroupBox1" << QRect(8, 48, 113, 17) << "Залмер" << 10;
+    QTest::newRow("BitBtn1") << "BitBtn1" << "FormSet" << QRect(8, 90, 252, 25) << "OK" << 8;
+    QTest::newRow("GroupBox2") << "GroupBox2" << "FormSet" << QRect(140, 5, 121, 80) << "Часы" << 8;
+    QTest::newRow("RadioButton3") << "RadioButton3" << "GroupBox2" << QRect(8, 24, 90, 17) << "Включить" << 10;
+    QTest::newRow("RadioButton4") << "RadioButton4" << "GroupBox2" << QRect(8, 48, 90, 17) << "Выключить" << 10;
+}
+
+void TestSettings::dialogGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+
+    TFormSet dialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("FormSet"));
+    auto *widget = dialog.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+    QCOMPARE(widget->geometry(), geometry);
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        QCOMPARE(box->title(), text);
+    else
+        QCOMPARE(qobject_cast<QAbstractButton *>(widget)->text(), text);
+    QCOMPARE(widget->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(widget->font().pointSize(), pointSize);
+
+    if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+        // The caption stands to the left of the circle.
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect circle = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const QRect caption = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        QVERIFY2(caption.right() < circle.left(), qPrintable(name));
+    }
+}
+
+void TestSettings::radioCaptionFits_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("Классический") << 1;
+    QTest::newRow("Залмер") << 2;
+    QTest::newRow("Включить") << 3;
+    QTest::newRow("Выключить") << 4;
+}
+
+// The caption, in the font the dialog gets on this system, is not cut off
+// by the fixed size of its button.
+void TestSettings::radioCaptionFits()
+{
+    QFETCH(int, number);
+    TFormSet dialog;
+    QRadioButton *radio = Radio(&dialog, number);
+    QVERIFY(radio);
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    const QRect caption = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    const int needed = radio->fontMetrics().horizontalAdvance(radio->text());
+    QVERIFY2(needed <= caption.width(), qPrintable(QStringLiteral("\"%1\" in %2: %3 px wide, room for %4")
+                                                       .arg(radio->text(), QFontInfo(radio->font()).family())
+                                                       .arg(needed)
+                                                       .arg(caption.width())));
+}
+
+void TestSettings::dialogAppearance()
+{
+    TFormSet dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки пасьянса"));
+    QCOMPARE(dialog.size(), QSize(268, 122));
+    QCOMPARE(dialog.minimumSize(), QSize(268, 122));
+    QCOMPARE(dialog.maximumSize(), QSize(268, 122));
+    QCOMPARE(dialog.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(dialog.font().pointSize(), 8);
+
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QVERIFY(ok);
+    QVERIFY(ok->isDefault());
+    // The button's glyph is a green check mark.
+    const QImage glyph = ok->icon().pixmap(16, 16).toImage();
+    int green = 0;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x) {
+            const QColor c = glyph.pixelColor(x, y);
+            green += c.alpha() > 200 && c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+        }
+    QVERIFY2(green >= 10, qPrintable(QString::number(green)));
+
+    // The dialog's own area between and below the controls is green.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const QPoint at : {QPoint(137, 40), QPoint(2, 2), QPoint(265, 119), QPoint(3, 100)})
+        QCOMPARE(shot.pixelColor(at * ratio), QColor(0, 128, 0));
+}
+
+void TestSettings::pairsIndependent()
+{
+    TFormSet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QRadioButton *radio[5] = {nullptr, Radio(&dialog, 1), Radio(&dialog, 2), Radio(&dialog, 3), Radio(&dialog, 4)};
+    const auto checked = [&] {
+        QString state;
+        for (int i = 1; i <= 4; ++i)
+            state += radio[i]->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        return state;
+    };
+    QCOMPARE(checked(), QStringLiteral("1001"));
+    QTest::mouseClick(radio[2], Qt::LeftButton);
+    QCOMPARE(checked(), QStringLiteral("0101"));
+    QTest::mouseClick(radio[3], Qt::LeftButton);
+    QCOMPARE(checked(), QStringLiteral("0110"));
+    QTest::mouseClick(radio[1], Qt::LeftButton);
+    QCOMPARE(checked(), QStringLiteral("1010"));
+    QTest::mouseClick(radio[4], Qt::LeftButton);
+    QCOMPARE(checked(), QStringLiteral("1001"));
+    QCOMPARE(dialog.ClassicChosen(), true);
+    QCOMPARE(dialog.ClockChosen(), false);
+}
+
+void TestSettings::tabOrder()
+{
+    TFormSet dialog;
+    QStringList order;
+    QWidget *widget = &dialog;
+    do {
+        widget = widget->nextInFocusChain();
+        if (widget != &dialog && (widget->focusPolicy() & Qt::TabFocus))
+            order << widget->objectName();
+    } while (widget != &dialog);
+    QCOMPARE(order, QStringList({"RadioButton1", "RadioButton2", "BitBtn1", "RadioButton3", "RadioButton4"}));
+}
+
+void TestSettings::enterPressesDefaultButton_data()
+{
+    QTest::addColumn<int>("focused");   // 0 = the dialog itself, else RadioButtonN
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return on the look pair") << 2 << int(Qt::Key_Return);
+    QTest::newRow("Return on the clock pair") << 3 << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter on the dialog") << 0 << int(Qt::Key_Enter);
+}
+
+void TestSettings::enterPressesDefaultButton()
+{
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    TFormSet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QVERIFY(ok);
+    QSignalSpy clicked(ok, &QAbstractButton::clicked);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QWidget *target = focused ? static_cast<QWidget *>(Radio(&dialog, focused)) : &dialog;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
