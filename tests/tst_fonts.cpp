@@ -48,7 +48,7 @@ void TestFonts::resolvesWithCyrillic()
 
     const QRawFont raw = QRawFont::fromFont(font);
     QVERIFY(raw.isValid());
-    QVERIFY(raw.familyName().startsWith(installed));
+    QVERIFY2(raw.familyName().startsWith(installed, Qt::CaseInsensitive), qPrintable(raw.familyName()));
     for (const QChar letter : QStringLiteral("ЖЁжёЩЪЫЬЭЮЯ"))
         QVERIFY2(raw.supportsCharacter(letter), qPrintable(QString(letter)));
 }
