@@ -14,21 +14,29 @@ QString &TitleStorage()
     return title;
 }
 
-void CentreOnScreen(QWidget &box)
+QMargins FrameMargins(const QWidget &window)
 {
-    box.adjustSize();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect desk = screen->geometry();
-    box.move(desk.x() + (desk.width() - box.width()) / 2, desk.y() + (desk.height() - box.height()) / 2);
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The main window, whose frame tells how the window manager frames ours.
+const QWidget *FramedWindow()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->inherits("QMainWindow"))
+            return widget;
+    return nullptr;
 }
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    CentreOnScreen(box);
+    box.adjustSize();
+    Shell::CentreOver(box, nullptr);
     box.exec();
 }
 } // namespace
@@ -72,6 +80,25 @@ QString ErrorText(const QString &message)
 void ShowError(const QString &message)
 {
     RunBox(QMessageBox::Critical, ErrorText(message));
+}
+
+void CentreOver(QWidget &window, const QWidget *owner)
+{
+    const QWidget *framed = owner ? owner : FramedWindow();
+    const QMargins frame = framed ? FrameMargins(*framed) : QMargins();
+    QRect area;
+    if (owner) {
+        area = owner->frameGeometry();
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        area = screen->geometry();
+    } else {
+        return;
+    }
+    const QSize inner = window.size();
+    const QSize outer = inner.grownBy(frame);
+    const QPoint outerTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+    window.setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), inner));
 }
 
 void ShowCurrentException()

@@ -27,6 +27,11 @@ void ShowMessage(const QString &text);
 void ShowError(const QString &message);
 QString ErrorText(const QString &message);
 
+// Places a window about to be shown so that its frame is centred over the
+// owner's frame (or over the screen, without an owner). The window manager
+// frames it like the main window, whose frame is known by then.
+void CentreOver(QWidget &window, const QWidget *owner);
+
 // Shows what a handler let escape; used where an error is caught.
 void ShowCurrentException();
 

@@ -494,6 +494,7 @@ void TForm1::NastrojkiClick(QObject *)
         ~Forget() { FormSet = nullptr; }
     } forget;
     std::unique_ptr<TFormSet> dialog(FormSet = new TFormSet(this));
+    Shell::CentreOver(*dialog, this);
     if (dialog->exec() == QDialog::Accepted) {
         const bool classic = dialog->ClassicChosen();
         ClassicInterface = classic;
@@ -516,6 +517,7 @@ void TForm1::AutorClick(QObject *)
 {
     // Each box stays, hidden, until the program ends.
     AuthorForm = new TAuthorForm(this);
+    Shell::CentreOver(*AuthorForm, this);
     AuthorForm->exec();
 }
 
