@@ -3,8 +3,10 @@ option(ZALMER_HARDENING "Build with Debian's hardening flags" ON)
 if(ZALMER_HARDENING)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   add_compile_options(-fstack-protector-strong)
-  if(CMAKE_BUILD_TYPE MATCHES "Release|RelWithDebInfo|MinSizeRel")
-    add_compile_definitions(_FORTIFY_SOURCE=2)
+  # Fortified calls need the optimiser. The sanitizer build checks the same
+  # calls itself, and the fortified versions would bypass its checks.
+  if(NOT ZALMER_SANITIZE)
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   endif()
   add_link_options(-Wl,-z,relro -Wl,-z,now)
   include(CheckPIESupported)

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -32,6 +33,27 @@ QIcon ApplicationIcon()
     for (const int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1-apps-zalmer.png").arg(size), QSize(size, size));
     return icon;
+}
+
+// While the application object connects to the window system, a display
+// that cannot be opened ends the program with one clear line instead of the
+// platform plugin's report and an abort.
+QtMessageHandler OrdinaryMessages = nullptr;
+
+void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        const char *display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "zalmer: cannot open the display %s; start it from a desktop session\n",
+                     display && *display ? display : "(none)");
+        std::_Exit(1);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
+        return;
+    if (OrdinaryMessages)
+        OrdinaryMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
@@ -77,7 +99,9 @@ int RunZalmer(int argc, char **argv)
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    OrdinaryMessages = qInstallMessageHandler(StartupMessages);
     TApplication application(qtArgc, qtArgv);
+    qInstallMessageHandler(OrdinaryMessages);
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
