@@ -195,9 +195,11 @@ void TForm1::ConnectMenu()
 void TForm1::FormCreate(QObject *, const QString &tileResource)
 {
     Background = std::make_unique<QImage>();
-    *Background = LoadBitmapResource(tileResource);
+    // The tile is stored with a palette; drawn as it is, every pass would
+    // convert it again.
+    *Background = LoadBitmapResource(tileResource).convertToFormat(QImage::Format_RGB32);
     try {
-        backgroundSharp = LoadBitmapResource(tileResource, 2.0);
+        backgroundSharp = LoadBitmapResource(tileResource, 2.0).convertToFormat(QImage::Format_RGB32);
     } catch (const std::exception &) {
         backgroundSharp = QImage();   // the ordinary tile serves sharp screens too
     }
@@ -519,6 +521,10 @@ void TForm1::AutorClick(QObject *)
     AuthorForm = new TAuthorForm(this);
     Shell::CentreOver(*AuthorForm, this);
     AuthorForm->exec();
+    // Closed, the box stays as an object; its window and backing store are
+    // handed back, since nothing shows it again.
+    if (QWindow *window = AuthorForm->windowHandle())
+        window->destroy();
 }
 
 // ---- The window -------------------------------------------------------------
