@@ -1,0 +1,269 @@
+# Helpers of ./bench.sh: an X session of its own, statistics, and the
+# measurements that drive the real program. Sourced, not run.
+
+# ---- The X session --------------------------------------------------------
+
+# Starts Xvfb on a free display with openbox managing it; sets DISPLAY,
+# BENCH_XVFB_PID and BENCH_WM_PID.
+bench_start_x() {
+    local dir=$1
+    rm -f "$dir/display"
+    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -br +extension DAMAGE 9>"$dir/display" \
+        >"$dir/xvfb.log" 2>&1 &
+    BENCH_XVFB_PID=$!
+    local i
+    for i in $(seq 200); do
+        [ -s "$dir/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$dir/display" ] || { echo "bench: Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$dir/display")"
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    BENCH_WM_PID=$!
+    # The window manager announces itself before it is ready to take
+    # windows: a window shown too early may stay unmanaged and unmapped.
+    # Ready means it has taken a window of a test client.
+    local attempt logo
+    for attempt in $(seq 20); do
+        xlogo >/dev/null 2>&1 &
+        logo=$!
+        for i in $(seq 40); do
+            if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'; then
+                kill "$logo" 2>/dev/null || true
+                wait "$logo" 2>/dev/null || true
+                sleep 0.3
+                return 0
+            fi
+            sleep 0.05
+        done
+        kill "$logo" 2>/dev/null || true
+        wait "$logo" 2>/dev/null || true
+    done
+    echo "bench: openbox does not manage windows" >&2
+    return 1
+}
+
+bench_stop_x() {
+    if [ -n "${BENCH_WM_PID:-}" ]; then
+        kill "$BENCH_WM_PID" 2>/dev/null || true
+        wait "$BENCH_WM_PID" 2>/dev/null || true
+    fi
+    if [ -n "${BENCH_XVFB_PID:-}" ]; then
+        kill "$BENCH_XVFB_PID" 2>/dev/null || true
+        wait "$BENCH_XVFB_PID" 2>/dev/null || true
+    fi
+    BENCH_WM_PID=
+    BENCH_XVFB_PID=
+}
+
+# ---- Figures --------------------------------------------------------------
+
+# Numbers on standard input, one a line: prints "median min max".
+bench_stats() {
+    sort -g | awk '
+        { v[NR] = $1 }
+        END {
+            if (NR == 0) { print "n/a n/a n/a"; exit }
+            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%.4g %.4g %.4g\n", m, v[1], v[NR]
+        }'
+}
+
+bench_rss_kb() {
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+}
+
+# utime + stime of a whole process, in clock ticks.
+bench_cpu_ticks() {
+    # The command name in field 2 may hold spaces: count from its end.
+    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# Voluntary and involuntary context switches of all threads: every wake-up
+# of a thread from sleep counts one.
+bench_switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+
+# Percentage of one core taken by process $1 and its wake-ups per second
+# over $2 seconds: prints "cpu_percent wakeups_per_second", and for the
+# X server "xserver_cpu_percent".
+bench_cpu_over() {
+    local pid=$1 seconds=$2 hz
+    hz=$(getconf CLK_TCK)
+    local p0 x0 s0 p1 x1 s1 t0 t1
+    t0=$(date +%s.%N); p0=$(bench_cpu_ticks "$pid"); x0=$(bench_cpu_ticks "$BENCH_XVFB_PID"); s0=$(bench_switches "$pid")
+    sleep "$seconds"
+    t1=$(date +%s.%N); p1=$(bench_cpu_ticks "$pid"); x1=$(bench_cpu_ticks "$BENCH_XVFB_PID"); s1=$(bench_switches "$pid")
+    awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
+        'BEGIN { t = t1 - t0; printf "%.3f %.3f %.1f\n", 100 * p / hz / t, 100 * x / hz / t, s / t }'
+}
+
+# ---- Driving the real program ---------------------------------------------
+
+# Starts the program in the background and waits for its table; sets
+# ZALMER_PID, ZALMER_WINDOW, ZALMER_STARTED (seconds since the epoch) and
+# ZALMER_MENU (the menu entries' centres "x,y x,y x,y", window pixels).
+bench_start_zalmer() {
+    ZALMER_STARTED=$(date +%s.%N)
+    "$BENCH_BIN/src/zalmer" >>"$BENCH_OUT/zalmer.log" 2>&1 &
+    ZALMER_PID=$!
+    local probe
+    probe=$("$BENCH_BIN/bench/zalmer_xpoll" probe --pid "$ZALMER_PID") || return 1
+    ZALMER_WINDOW=$(awk '$1 == "window" { print $2 }' <<<"$probe")
+    ZALMER_MENU=$(awk '$1 == "menu" { printf "%s,%s ", $2, $3 }' <<<"$probe")
+    local entries
+    entries=$(wc -w <<<"$ZALMER_MENU")
+    if [ "$entries" -ne 3 ]; then
+        echo "bench: expected 3 menu bar entries, found $entries ($ZALMER_MENU)" >&2
+        return 1
+    fi
+}
+
+bench_stop_zalmer() {
+    kill "$ZALMER_PID" 2>/dev/null || true
+    wait "$ZALMER_PID" 2>/dev/null || true
+    ZALMER_PID=
+    sleep 0.3   # let the window manager let the window go
+}
+
+# Clicks menu bar entry $1 (1..3) of the program's window.
+bench_click_menu() {
+    local at
+    at=$(awk -v n="$1" '{ print $n }' <<<"$ZALMER_MENU")
+    xdotool mousemove --window "$ZALMER_WINDOW" "${at%,*}" "${at#*,}" click 1
+}
+
+# Waits for a visible window titled exactly $1; prints its id.
+bench_wait_window() {
+    { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; } || true
+}
+
+# Presses key $2 until no visible window titled $1 is left.
+bench_close_window() {
+    local title=$1 key=$2 i
+    for i in $(seq 40); do
+        [ $((i % 10)) -eq 1 ] && xdotool key "$key"
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    echo "bench: the window \"$title\" does not close" >&2
+    return 1
+}
+
+readonly BENCH_SETTINGS_TITLE="Настройки пасьянса"
+readonly BENCH_ABOUT_TITLE="О пасьянсе"
+
+bench_settings_once() {
+    bench_click_menu 2
+    [ -n "$(bench_wait_window "$BENCH_SETTINGS_TITLE")" ] || { echo "bench: no settings dialog" >&2; return 1; }
+    bench_close_window "$BENCH_SETTINGS_TITLE" Return
+}
+
+bench_about_once() {
+    bench_click_menu 3
+    xdotool key Down Down Return
+    [ -n "$(bench_wait_window "$BENCH_ABOUT_TITLE")" ] || { echo "bench: no About box" >&2; return 1; }
+    bench_close_window "$BENCH_ABOUT_TITLE" Escape
+}
+
+# Switches the clock on (or off) in the settings dialog.
+bench_set_clock() {
+    local on=$1 dialog
+    bench_click_menu 2
+    dialog=$(bench_wait_window "$BENCH_SETTINGS_TITLE")
+    [ -n "$dialog" ] || { echo "bench: no settings dialog" >&2; return 1; }
+    # Radio buttons "Включить" (148..238, 29..46) and "Выключить" (.., 53..70),
+    # OK (8..260, 90..115), in dialog pixels.
+    if [ "$on" = on ]; then
+        xdotool mousemove --window "$dialog" 193 37 click 1
+    else
+        xdotool mousemove --window "$dialog" 193 61 click 1
+    fi
+    sleep 0.1
+    xdotool mousemove --window "$dialog" 134 102 click 1
+    bench_close_window "$BENCH_SETTINGS_TITLE" Return
+}
+
+# ---- Measurements -----------------------------------------------------------
+
+# Start-up: exec to the table on the screen, the program and the empty
+# window alternately; one discarded warm-up each. One line per run:
+# "managed_ms T viewable_ms T shown_ms T cpu_ms T".
+bench_measure_startup() {
+    local runs=$1 i
+    : >"$BENCH_OUT/startup-zalmer.txt"
+    : >"$BENCH_OUT/startup-empty.txt"
+    for i in $(seq 0 "$runs"); do
+        local z e
+        z=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect cards -- "$BENCH_BIN/src/zalmer") || return 1
+        sleep 0.3
+        e=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect green -- "$BENCH_BIN/bench/zalmer_emptywindow") || return 1
+        sleep 0.3
+        [ "$i" -eq 0 ] && continue
+        echo $z >>"$BENCH_OUT/startup-zalmer.txt"
+        echo $e >>"$BENCH_OUT/startup-empty.txt"
+    done
+}
+
+# Memory: VmRSS 2 s after the start, after 10 settings dialogs, after 50,
+# after 10 About boxes more, after 50. One line per run:
+# "start settings10 settings50 about10 about50", in kB. What the first uses
+# add once (code, fonts, caches) shows in the first ten; a leak shows as a
+# steady growth from the 10th to the 50th.
+bench_measure_memory() {
+    local runs=$1 run i
+    : >"$BENCH_OUT/memory.txt"
+    for run in $(seq "$runs"); do
+        bench_start_zalmer || return 1
+        sleep "$(awk -v now="$(date +%s.%N)" -v then="$ZALMER_STARTED" 'BEGIN { w = 2 - (now - then); print (w > 0 ? w : 0) }')"
+        local figures
+        figures=$(bench_rss_kb "$ZALMER_PID")
+        for i in $(seq 50); do
+            bench_settings_once || return 1
+            if [ "$i" -eq 10 ] || [ "$i" -eq 50 ]; then
+                sleep 0.5
+                figures="$figures $(bench_rss_kb "$ZALMER_PID")"
+            fi
+        done
+        for i in $(seq 50); do
+            bench_about_once || return 1
+            if [ "$i" -eq 10 ] || [ "$i" -eq 50 ]; then
+                sleep 0.5
+                figures="$figures $(bench_rss_kb "$ZALMER_PID")"
+            fi
+        done
+        echo "$figures" >>"$BENCH_OUT/memory.txt"
+        bench_stop_zalmer
+    done
+}
+
+# Clock: CPU of the program and of the X server and the program's wake-ups
+# over $2 seconds, with the clock on and, in a fresh program, off; and the
+# same for the empty window running a 1 ms timer that does nothing.
+# Lines: "on|off|floor program_pct xserver_pct wakeups_per_s".
+bench_measure_clock() {
+    local runs=$1 seconds=$2 run
+    : >"$BENCH_OUT/clock.txt"
+    for run in $(seq "$runs"); do
+        bench_start_zalmer || return 1
+        bench_set_clock on || return 1
+        sleep 1
+        echo "on $(bench_cpu_over "$ZALMER_PID" "$seconds")" >>"$BENCH_OUT/clock.txt"
+        bench_stop_zalmer
+        bench_start_zalmer || return 1
+        sleep 2
+        echo "off $(bench_cpu_over "$ZALMER_PID" "$seconds")" >>"$BENCH_OUT/clock.txt"
+        bench_stop_zalmer
+        # The floor: the empty window with a 1 ms timer that does nothing.
+        local empty
+        "$BENCH_BIN/bench/zalmer_emptywindow" --tick-ms 1 >>"$BENCH_OUT/zalmer.log" 2>&1 &
+        empty=$!
+        sleep 2
+        echo "floor $(bench_cpu_over "$empty" "$seconds")" >>"$BENCH_OUT/clock.txt"
+        kill "$empty" 2>/dev/null || true
+        wait "$empty" 2>/dev/null || true
+        sleep 0.3
+    done
+}

@@ -1,0 +1,164 @@
+// In-process timings of the table, on the real main window, shown:
+//   paint/<look>/x<ratio>  one full pass (fill and the table) into a fresh
+//                          on-screen image, classic and alternative look,
+//                          at device pixel ratios 1 and 2;
+//   click/deck             a left release on the deck until the repainted
+//                          frame has been handed to the window system.
+// Each is repeated; the summary at the end gives per operation the median
+// and the min-max over the repetitions, in microseconds, one line each:
+//   RESULT <name> <median> <min> <max>
+
+#include "Shell.h"
+#include "Startup.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TForm1 *Form = nullptr;
+
+void SetLook(bool classic)
+{
+    ClassicInterface = classic;
+    EmptyPileImage = classic ? Images::ClassicEmptyPile : Images::AltEmptyPile;
+    ClockOff = true;
+}
+
+void Paint(benchmark::State &state, bool classic, qreal ratio)
+{
+    SetLook(classic);
+    Form->SetSurfacePixelRatio(ratio);
+    for (auto _ : state) {
+        QImage pass = Form->ComposeFullPass();
+        benchmark::DoNotOptimize(pass.constBits());
+    }
+    Form->SetSurfacePixelRatio(0);
+    SetLook(true);
+}
+
+void ClickDeck(benchmark::State &state)
+{
+    SetLook(true);
+    for (auto _ : state) {
+        if (!Form->Cards.DeckHasCards()) {
+            Form->mnuNew_GameClick(Form);
+            QCoreApplication::processEvents();
+        }
+        const qint64 before = Form->ScreenImage().cacheKey();
+        const auto start = std::chrono::steady_clock::now();
+        Form->FormMouseUp(Form->Surface(), Qt::LeftButton, {}, 50, 180);
+        QElapsedTimer guard;
+        guard.start();
+        while (Form->ScreenImage().cacheKey() == before) {
+            QCoreApplication::processEvents();
+            if (guard.elapsed() > 2000) {
+                state.SkipWithError("the table was not repainted after the click");
+                return;
+            }
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+double Min(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+double Max(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// The console output as usual, and the median, min and max of every
+// benchmark kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::map<std::string, double>> Aggregates;
+    std::vector<std::string> Order;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (!Aggregates.count(name))
+                Order.push_back(name);
+            // Every benchmark here reports in microseconds.
+            Aggregates[name][run.aggregate_name] = run.GetAdjustedRealTime();
+            Aggregates[name]["cpu_" + run.aggregate_name] = run.GetAdjustedCPUTime();
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    TApplication application(qtArgc, qtArgv);
+    PrepareApplication();
+    std::unique_ptr<TForm1> form(CreateMainWindow());
+    Form = form.get();
+    if (!QTest::qWaitForWindowExposed(Form, 10000)) {
+        std::fprintf(stderr, "zalmer_bench_table: the window was not shown\n");
+        return 1;
+    }
+    QTest::qWait(200);
+    // The sharp pictures load on first use; load them before timing.
+    Form->SetSurfacePixelRatio(2);
+    for (const bool classic : {true, false}) {
+        SetLook(classic);
+        Form->ComposeFullPass();
+    }
+    Form->SetSurfacePixelRatio(0);
+    SetLook(true);
+
+    benchmark::Initialize(&argc, argv);
+    const auto configure = [](benchmark::internal::Benchmark *bench) {
+        bench->Unit(benchmark::kMicrosecond)
+            ->Repetitions(10)
+            ->MinTime(0.2)
+            ->ComputeStatistics("min", Min)
+            ->ComputeStatistics("max", Max)
+            ->ReportAggregatesOnly(true);
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const bool classic : {true, false}) {
+            const std::string name =
+                std::string("paint/") + (classic ? "classic" : "alternative") + "/x" + std::to_string(int(ratio));
+            configure(benchmark::RegisterBenchmark(name.c_str(), [classic, ratio](benchmark::State &state) {
+                Paint(state, classic, ratio);
+            }));
+        }
+    }
+    configure(benchmark::RegisterBenchmark("click/deck", ClickDeck)->UseManualTime());
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const std::string &name : reporter.Order) {
+        auto &values = reporter.Aggregates[name];
+        std::printf("RESULT %s %.2f %.2f %.2f cpu %.2f %.2f %.2f\n", name.c_str(), values["median"], values["min"],
+                    values["max"], values["cpu_median"], values["cpu_min"], values["cpu_max"]);
+    }
+    std::fflush(stdout);
+    return 0;
+}
