@@ -24,6 +24,14 @@ wants() {
 
 scripts/install-deps.sh
 BENCH_BIN="$(pwd)/${BENCH_BUILD_DIR:-build-bench}"
+mkdir -p "$BENCH_BIN"
+# One run at a time: two would share the build, the figures' files and the
+# cores.
+exec 8>"$BENCH_BIN/.bench-lock"
+if ! flock -n 8; then
+    echo "bench: another ./bench.sh is running on $BENCH_BIN; waiting for it"
+    flock 8
+fi
 cmake -S . -B "$BENCH_BIN" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZALMER_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BENCH_BIN" -j2 --target zalmer_benchmarks
 
