@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardImages.h"
+
 #include <QImage>
 #include <QString>
 
@@ -12,7 +14,7 @@ class QPainter;
 // alternative look (39..41). Each is 71 x 96 and drawn whole and opaque.
 class TImageList {
 public:
-    static constexpr int Count = 42;
+    static constexpr int Count = zalmer::Images::Count;
 
     TImageList();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardImages.h"
 #include "Cards.h"
 #include "ImageList.h"
 
@@ -22,8 +23,8 @@ class TForm1;
 }
 
 // Geometry of the table, in client pixels.
-constexpr int CardWidth = 71;
-constexpr int CardHeight = 96;
+using zalmer::CardHeight;
+using zalmer::CardWidth;
 
 struct TPilePlace {
     std::int32_t X;
@@ -44,15 +45,7 @@ constexpr QPoint LabelPlace{186, 240};
 constexpr int ClockRightOffset = 150;
 constexpr int ClockBottomOffset = 25;
 
-// Image indices of the pictures that are not card faces.
-namespace Images {
-constexpr int ClassicDeckUsedUp = 36;
-constexpr int ClassicEmptyPile = 37;
-constexpr int ClassicCardBack = 38;
-constexpr int AltDeckUsedUp = 39;
-constexpr int AltEmptyPile = 40;
-constexpr int AltCardBack = 41;
-} // namespace Images
+namespace Images = zalmer::Images;
 
 constexpr int OuterWidth = 777;
 constexpr int OuterHeight = 555;
