@@ -8,6 +8,7 @@
 
 #include "Shell.h"
 #include "Startup.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -116,7 +117,7 @@ int main(int argc, char **argv)
     form->Surface()->installEventFilter(&paints);
 
     ChooseClock(*form, "RadioButton3");
-    if (ClockOff || !form->ClockTimer->isActive()) {
+    if (ClockOff || !ClockTimerOf(*form).isActive()) {
         std::fprintf(stderr, "zalmer_bench_clock: the clock did not start\n");
         return 1;
     }
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
     Count(*form, paints, "on", seconds, periods);
 
     ChooseClock(*form, "RadioButton4");
-    if (!ClockOff || form->ClockTimer->isActive()) {
+    if (!ClockOff || ClockTimerOf(*form).isActive()) {
         std::fprintf(stderr, "zalmer_bench_clock: the clock did not stop\n");
         return 1;
     }

@@ -10,6 +10,7 @@
 
 #include "Shell.h"
 #include "Startup.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
@@ -39,12 +40,12 @@ void SetLook(bool classic)
 void Paint(benchmark::State &state, bool classic, qreal ratio)
 {
     SetLook(classic);
-    Form->SetSurfacePixelRatio(ratio);
+    Form->Surface()->SetPixelRatio(ratio);
     for (auto _ : state) {
-        QImage pass = Form->ComposeFullPass();
+        QImage pass = Form->Surface()->ComposeFullPass();
         benchmark::DoNotOptimize(pass.constBits());
     }
-    Form->SetSurfacePixelRatio(0);
+    Form->Surface()->SetPixelRatio(0);
     SetLook(true);
 }
 
@@ -52,16 +53,16 @@ void ClickDeck(benchmark::State &state)
 {
     SetLook(true);
     for (auto _ : state) {
-        if (!Form->Cards.DeckHasCards()) {
+        if (!CardsOf(*Form).DeckHasCards()) {
             Form->mnuNew_GameClick(Form);
             QCoreApplication::processEvents();
         }
-        const qint64 before = Form->ScreenImage().cacheKey();
+        const qint64 before = Form->Surface()->ScreenImage().cacheKey();
         const auto start = std::chrono::steady_clock::now();
         Form->FormMouseUp(Form->Surface(), Qt::LeftButton, {}, 50, 180);
         QElapsedTimer guard;
         guard.start();
-        while (Form->ScreenImage().cacheKey() == before) {
+        while (Form->Surface()->ScreenImage().cacheKey() == before) {
             QCoreApplication::processEvents();
             if (guard.elapsed() > 2000) {
                 state.SkipWithError("the table was not repainted after the click");
@@ -122,12 +123,12 @@ int main(int argc, char **argv)
     }
     QTest::qWait(200);
     // The sharp pictures load on first use; load them before timing.
-    Form->SetSurfacePixelRatio(2);
+    Form->Surface()->SetPixelRatio(2);
     for (const bool classic : {true, false}) {
         SetLook(classic);
-        Form->ComposeFullPass();
+        Form->Surface()->ComposeFullPass();
     }
-    Form->SetSurfacePixelRatio(0);
+    Form->Surface()->SetPixelRatio(0);
     SetLook(true);
 
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -30,6 +31,39 @@ const QWidget *FramedWindow()
             return widget;
     return nullptr;
 }
+
+// Sets a window's client size so that its outer size stays as wanted.
+class OuterSizeKeeper : public QObject {
+public:
+    OuterSizeKeeper(QWidget &window, QSize outer) : QObject(&window), window(window), outer(outer)
+    {
+        window.installEventFilter(this);
+        Fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == &window && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show))
+            Fit();
+        return false;
+    }
+
+private:
+    QWidget &window;
+    QSize outer;
+    QMargins applied{-1, -1, -1, -1};
+
+    void Fit()
+    {
+        const QMargins frame = FrameMargins(window);
+        if (frame == applied)
+            return;
+        applied = frame;
+        window.setFixedSize(outer.shrunkBy(frame));
+    }
+};
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
 {
@@ -99,6 +133,24 @@ void CentreOver(QWidget &window, const QWidget *owner)
     const QPoint outerTopLeft(area.x() + (area.width() - outer.width()) / 2,
                               area.y() + (area.height() - outer.height()) / 2);
     window.setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), inner));
+}
+
+void KeepOuterSize(QWidget &window, QSize outer)
+{
+    for (QObject *child : window.children())
+        if (auto *keeper = dynamic_cast<OuterSizeKeeper *>(child))
+            delete keeper;   // one size at a time
+    new OuterSizeKeeper(window, outer);
+}
+
+void ShowCentredOnDesktop(QWidget &window, QSize outer)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->geometry() : QRect(QPoint(0, 0), outer);
+    const int left = std::max(0, (desk.width() - outer.width()) / 2);
+    const int top = std::max(0, (desk.height() - outer.height()) / 2);
+    window.move(desk.left() + left, desk.top() + top);
+    window.show();
 }
 
 void ShowCurrentException()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 // The application object: it carries the title that captions every box and
 // catches whatever escapes an event handler, so the program goes on.
@@ -31,6 +34,15 @@ QString ErrorText(const QString &message);
 // owner's frame (or over the screen, without an owner). The window manager
 // frames it like the main window, whose frame is known by then.
 void CentreOver(QWidget &window, const QWidget *owner);
+
+// Keeps a top-level window's outer size, frame and menu bar included: the
+// client size is set again whenever the window manager tells or changes
+// the frame (it tells it only after the window is shown).
+void KeepOuterSize(QWidget &window, QSize outer);
+
+// Shows a window with its outer size centred on the desktop: left and top
+// are (desktop - outer) / 2, raised to 0.
+void ShowCentredOnDesktop(QWidget &window, QSize outer);
 
 // Shows what a handler let escape; used where an error is caught.
 void ShowCurrentException();

@@ -6,16 +6,10 @@
 #include "ui_Unit1.h"
 
 #include <QDateTime>
-#include <QExposeEvent>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <malloc.h>
@@ -64,27 +58,18 @@ constexpr Region CardRect(const TPilePlace &place)
     return {place.X, place.X + CardWidth, place.Y, place.Y + CardHeight};
 }
 
-// Fonts are given in points at 96 dots per inch; pixel sizes keep the text
-// the same size on every screen setting.
-QFont TableFont(int pixelSize, bool underline = false, const QString &family = QStringLiteral("Arial"))
+// The rules' face, "Tahoma", bold, at a pixel size (points at 96 dots per
+// inch), so that it is the same size on every screen setting.
+QFont RulesFont(int pixelSize, bool underline)
 {
-    QFont font(family);
+    QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(pixelSize);
     font.setBold(true);
     font.setUnderline(underline);
     return font;
 }
-constexpr int Arial12pt = 16;
 constexpr int Tahoma14pt = 19;
 constexpr int Tahoma11pt = 15;
-
-// Draws a text with the top-left corner of its first character cell at (x, y),
-// over no background box.
-void TextOut(QPainter &canvas, int x, int y, const QString &text)
-{
-    const QFontMetrics metrics(canvas.font(), canvas.device());
-    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
-}
 
 int DeckImage(bool deckHasCards, bool classic)
 {
@@ -105,38 +90,6 @@ QString FormatClockText(const QDateTime &moment)
              two(time.hour()), two(time.minute()));
 }
 
-// The client area: the table. It hands its releases and paint requests to
-// the window's handlers.
-class TableSurface : public QWidget {
-public:
-    explicit TableSurface(TForm1 *form) : QWidget(form), form(form)
-    {
-        setObjectName(QStringLiteral("Table"));
-        // Every pass covers the whole area: nothing needs erasing first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAutoFillBackground(false);
-        QPalette green = palette();
-        green.setColor(QPalette::Window, QColor::fromRgb(TableGreen));
-        setPalette(green);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { form->FormPaint(this); }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const Qt::MouseButton button = event->button();
-        if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
-            return;
-        const QPointF at = event->position();
-        form->FormMouseUp(this, button, event->modifiers(), int(std::floor(at.x())), int(std::floor(at.y())));
-    }
-
-private:
-    TForm1 *form;
-};
-
 TForm1::Registration::Registration(TForm1 *form)
 {
     Form1 = form;
@@ -148,24 +101,27 @@ TForm1::TForm1(QWidget *Owner)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    surface = new TableSurface(this);
+    // Double-buffered, opaque painting: the table surface composes every
+    // pass in its own image and never lets the window be erased first.
+    surface = new TableSurface(this, IList,
+                               {[this] { return GameScene(); }, [this] { FormPaint(surface); },
+                                [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+                                    FormMouseUp(surface, button, shift, x, y);
+                                }});
     setCentralWidget(surface);
     ClockTimer = new QTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
     ClockTimer->setInterval(StoredClockInterval);
     ClockTimer->setTimerType(Qt::PreciseTimer);
     ConnectMenu();
-    installEventFilter(this);
-
     Cards.setNotifier([](std::string_view text) {
         Shell::ShowMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
     });
+
     // The constructor proper.
     Cards.InitDeck();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    SetOuterSize(OuterWidth, OuterHeight);
-    // Double-buffered, opaque painting: the table surface composes every
-    // pass in its own image and never lets the window be erased first.
+    Shell::KeepOuterSize(*this, QSize(OuterWidth, OuterHeight));
     Play = zalmer::PlayCount{};
     ClockOff = true;
     ClassicInterface = true;
@@ -223,56 +179,75 @@ void TForm1::NewLayout()
 
 void TForm1::FormMouseUp(QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
-    Play = zalmer::PlayCount{};
-    if (Button == Qt::RightButton)
+    Play = zalmer::PlayCount{};                         // 1. every release starts a new count
+    if (Button == Qt::RightButton)                      // 2. the right button does nothing
         return;
-
-    if (DeckRegion.Contains(X, Y)) {
-        if (Cards.DeckHasCards()) {
-            for (int pile = 0; pile < zalmer::LowerPilesInUse; ++pile)
-                Cards.PlaceCard(zalmer::LowerRow, pile, true);
-            Invalidate();
-        } else {
-            Shell::ShowMessage(LossMessage);
-            mnuNew_GameClick(ui->mnuNew_Game);
-        }
+    if (DeckRegion.Contains(X, Y)) {                    // 3. the deck: three new cards, or the loss
+        ReleaseOnDeck();
         return;
     }
-
-    if (UpperBand.Contains(X, Y)) {
-        Selection.PickedRank = -1;
-        for (int i = 0; i < zalmer::PilesPerRow; ++i) {
-            const TPilePlace &place = PilePlaces[i];
-            if (CardRect(place).Contains(X, Y)) {
-                Selection.FromRow = place.Row;
-                Selection.FromPile = place.Pile;
-                const zalmer::TCard top = Cards.TakeTop(place.Row, place.Pile, true);
-                if (top.Present)
-                    Selection.PickedRank = top.Rank;
-                break;
-            }
-        }
-    } else if (TargetRegion.Contains(X, Y)) {
-        Selection.TargetRank = -1;
-        if (Selection.PickedRank == -1)
-            return;
-        TargetRow = PilePlaces[TargetPlace].Row;
-        TargetPile = PilePlaces[TargetPlace].Pile;
-        const zalmer::TCard target = Cards.TakeTop(TargetRow, TargetPile, true);
-        if (target.Present)
-            Selection.TargetRank = target.Rank;
-        if (Selection.TargetRank == Selection.PickedRank)
-            Cards.MoveTop(Selection.FromRow, Selection.FromPile, TargetRow, TargetPile);
-        Selection.PickedRank = -1;
-        for (int pile = 0; pile < zalmer::PilesPerRow; ++pile) {
-            if (PileImage(zalmer::UpperRow, pile) == EmptyPileImage && --Play.PilesLeft == 0)
-                Play.GameWon = true;
-        }
-    }
-
-    Invalidate();
-    if (Play.GameWon)
+    if (UpperBand.Contains(X, Y))                       // 4. the upper row: the pick
+        PickUpperCard(X, Y);
+    else if (TargetRegion.Contains(X, Y) && !AttemptOnTarget())   // 5. the target pile
+        return;
+    Invalidate();                                       // 6. also outside the regions
+    if (Play.GameWon)                                   // 7.
         AnnounceWin();
+}
+
+void TForm1::ReleaseOnDeck()
+{
+    if (Cards.DeckHasCards()) {
+        for (int pile = 0; pile < zalmer::LowerPilesInUse; ++pile)
+            Cards.PlaceCard(zalmer::LowerRow, pile, true);
+        Invalidate();
+        return;
+    }
+    // The deck has run out: the game is lost, and New Game paints.
+    Shell::ShowMessage(LossMessage);
+    mnuNew_GameClick(ui->mnuNew_Game);
+}
+
+void TForm1::PickUpperCard(int X, int Y)
+{
+    Selection.PickedRank = -1;
+    for (int i = 0; i < zalmer::PilesPerRow; ++i) {
+        const TPilePlace &place = PilePlaces[i];
+        if (CardRect(place).Contains(X, Y)) {
+            Selection.FromRow = place.Row;
+            Selection.FromPile = place.Pile;
+            const zalmer::TCard top = Cards.TakeTop(place.Row, place.Pile, true);
+            if (top.Present)
+                Selection.PickedRank = top.Rank;
+            return;
+        }
+    }
+}
+
+// Lays the picked card on the target pile when the ranks match; false when
+// nothing was picked, and then nothing else happens.
+bool TForm1::AttemptOnTarget()
+{
+    Selection.TargetRank = -1;
+    if (Selection.PickedRank == -1)
+        return false;
+    TargetRow = PilePlaces[TargetPlace].Row;
+    TargetPile = PilePlaces[TargetPlace].Pile;
+    const zalmer::TCard target = Cards.TakeTop(TargetRow, TargetPile, true);
+    if (target.Present)
+        Selection.TargetRank = target.Rank;
+    if (Selection.TargetRank == Selection.PickedRank)
+        Cards.MoveTop(Selection.FromRow, Selection.FromPile, TargetRow, TargetPile);
+    Selection.PickedRank = -1;   // each attempt uses up the pick
+    CountEmptyUpperPiles();
+    return true;
+}
+
+void TForm1::CountEmptyUpperPiles()
+{
+    for (int pile = 0; pile < zalmer::PilesPerRow; ++pile)
+        if (PileImage(zalmer::UpperRow, pile) == EmptyPileImage && --Play.PilesLeft == 0)
+            Play.GameWon = true;
 }
 
 void TForm1::AnnounceWin()
@@ -303,60 +278,52 @@ int TForm1::PileImage(int Row, int Pile) const
     return EmptyPileImage;
 }
 
-void TForm1::PaintTableOn(QPainter &canvas) const
+// The game's part of what a pass paints; the surface adds its size and ratio.
+TableScene TForm1::GameScene() const
 {
-    if (!ClassicInterface)
-        TileBackgroundOn(canvas);
-    canvas.setPen(Qt::white);
-    canvas.setFont(TableFont(Arial12pt));
-    if (!ClockOff)
-        TextOut(canvas, ClientWidth() - ClockRightOffset, ClientHeight() - ClockBottomOffset, ClockText);
-    // The table keeps its green: the window colour never changes.
-    TextOut(canvas, LabelPlace.x(), LabelPlace.y(), QStringLiteral("[ ЗАЛМЕР ]"));
-    for (int i = 0; i < int(PilePlaces.size()); ++i) {
-        const TPilePlace &place = PilePlaces[i];
-        IList.Draw(canvas, place.X, place.Y, PileImage(place.Row, place.Pile));
+    TableScene scene;
+    for (std::size_t i = 0; i < PilePlaces.size(); ++i)
+        scene.PileImages[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
+    scene.DeckImage = DeckImage(Cards.DeckHasCards(), ClassicInterface);
+    if (!ClassicInterface && Background) {
+        scene.Tile = Background.get();
+        scene.SharpTile = &backgroundSharp;
     }
-    IList.Draw(canvas, DeckPlace.x(), DeckPlace.y(), DeckImage(Cards.DeckHasCards(), ClassicInterface));
-}
-
-void TForm1::TileBackgroundOn(QPainter &canvas) const
-{
-    if (!Background || Background->isNull())
-        return;
-    const bool sharp = canvas.device()->devicePixelRatio() > 1.0 && !backgroundSharp.isNull();
-    const QImage &tile = sharp ? backgroundSharp : *Background;
-    const int width = Background->width();
-    const int height = Background->height();
-    for (int y = 0; y < ClientHeight(); y += height)
-        for (int x = 0; x < ClientWidth(); x += width)
-            canvas.drawImage(QPoint(x, y), tile);
-}
-
-void TForm1::TileBackground()
-{
-    DrawOnTable([this](QPainter &canvas) { TileBackgroundOn(canvas); });
+    if (!ClockOff)
+        scene.Clock = ClockText;
+    return scene;
 }
 
 void TForm1::PaintTable()
 {
-    DrawOnTable([this](QPainter &canvas) { PaintTableOn(canvas); });
+    // Straight onto the table, with no fill first: what was drawn over it
+    // stays where the pass leaves it uncovered.
+    surface->DrawOnTable([this](QPainter &canvas) { PaintScene(canvas, surface->CurrentScene(), IList); });
+}
+
+void TForm1::TileBackground()
+{
+    surface->DrawOnTable([this](QPainter &canvas) {
+        TableScene scene = surface->CurrentScene();
+        scene.Tile = Background.get();
+        scene.SharpTile = &backgroundSharp;
+        TileScene(canvas, scene);
+    });
 }
 
 void TForm1::FormPaint(QObject *)
 {
-    ServePaint();
+    surface->ServePaint();
 }
 
-qreal TForm1::SurfacePixelRatio() const
+void TForm1::Invalidate()
 {
-    return forcedPixelRatio > 0.0 ? forcedPixelRatio : surface->devicePixelRatioF();
+    surface->Invalidate();
 }
 
-void TForm1::SetSurfacePixelRatio(qreal ratio)
+void TForm1::Repaint()
 {
-    forcedPixelRatio = ratio;
-    fullPassPending = true;
+    surface->Repaint();
 }
 
 int TForm1::ClientWidth() const
@@ -367,90 +334,6 @@ int TForm1::ClientWidth() const
 int TForm1::ClientHeight() const
 {
     return surface->height();
-}
-
-QWidget *TForm1::Surface() const
-{
-    return surface;
-}
-
-QImage TForm1::ComposeFullPass() const
-{
-    const qreal ratio = SurfacePixelRatio();
-    QImage image(QSize(ClientWidth(), ClientHeight()) * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(TableGreen);
-    QPainter canvas(&image);
-    // Only a fractional pixel ratio scales pictures; smooth them then.
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    PaintTableOn(canvas);
-    return image;
-}
-
-TForm1::PassKey TForm1::CurrentPassKey() const
-{
-    PassKey key;
-    for (int i = 0; i < int(PilePlaces.size()); ++i)
-        key.Images[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
-    key.DeckHasCards = Cards.DeckHasCards();
-    key.Classic = ClassicInterface;
-    key.ClockOff = ClockOff;
-    key.EmptyPile = EmptyPileImage;
-    key.Clock = ClockOff ? QString() : ClockText;
-    key.Size = QSize(ClientWidth(), ClientHeight());
-    key.Ratio = SurfacePixelRatio();
-    key.HasBackground = Background && !Background->isNull();
-    return key;
-}
-
-void TForm1::FullPass()
-{
-    screen = ComposeFullPass();
-    lastPass = CurrentPassKey();
-    screenMatchesLastPass = true;
-    fullPassPending = false;
-}
-
-void TForm1::ServePaint()
-{
-    if (fullPassPending || screen.size() != QSize(ClientWidth(), ClientHeight()) * SurfacePixelRatio())
-        FullPass();
-    QPainter canvas(surface);
-    canvas.drawImage(QPoint(0, 0), screen);
-}
-
-void TForm1::Invalidate()
-{
-    fullPassPending = true;
-    surface->update();
-}
-
-void TForm1::Repaint()
-{
-    // A pass is a function of the state it reads: when none of it has
-    // changed and nothing has been drawn over the table since, the screen
-    // already shows what the pass would paint.
-    if (screenMatchesLastPass && !fullPassPending && lastPass == CurrentPassKey())
-        return;
-    fullPassPending = true;
-    if (surface->isVisible())
-        surface->repaint();
-    else
-        FullPass();
-}
-
-void TForm1::DrawOnTable(const std::function<void(QPainter &)> &draw)
-{
-    if (screen.isNull() || screen.size() != QSize(ClientWidth(), ClientHeight()) * SurfacePixelRatio())
-        FullPass();
-    {
-        QPainter canvas(&screen);
-        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-        draw(canvas);
-    }
-    screenMatchesLastPass = false;
-    if (surface->isVisible())
-        surface->repaint();
 }
 
 // ---- Clock, rules, settings, About ------------------------------------------
@@ -480,11 +363,11 @@ void TForm1::ClockTimerTimer(QObject *)
 void TForm1::RulesClick(QObject *)
 {
     ClockOff = true;
-    DrawOnTable([](QPainter &canvas) {
+    surface->DrawOnTable([](QPainter &canvas) {
         canvas.setPen(Qt::white);
-        canvas.setFont(TableFont(Tahoma14pt, true, QStringLiteral("Tahoma")));
+        canvas.setFont(RulesFont(Tahoma14pt, true));
         TextOut(canvas, 400, 200, RulesTitle);
-        canvas.setFont(TableFont(Tahoma11pt, false, QStringLiteral("Tahoma")));
+        canvas.setFont(RulesFont(Tahoma11pt, false));
         for (int i = 0; i < int(RulesText.size()); ++i)
             TextOut(canvas, 20, 270 + 25 * i, RulesText[i]);
     });
@@ -529,67 +412,7 @@ void TForm1::AutorClick(QObject *)
 
 // ---- The window -------------------------------------------------------------
 
-void TForm1::SetOuterSize(int width, int height)
-{
-    wantedOuterSize = QSize(width, height);
-    appliedFrame = QMargins(-1, -1, -1, -1);
-    FitOuterSize();
-}
-
-void TForm1::FitOuterSize()
-{
-    if (!wantedOuterSize.isValid())
-        return;
-    const QRect inner = geometry();
-    const QRect outer = frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    if (frame == appliedFrame)
-        return;
-    appliedFrame = frame;
-    setFixedSize(wantedOuterSize.width() - frame.left() - frame.right(),
-                 wantedOuterSize.height() - frame.top() - frame.bottom());
-}
-
 void TForm1::ShowCentred()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect desk = screen ? screen->geometry() : QRect(0, 0, OuterWidth, OuterHeight);
-    const int left = std::max(0, (desk.width() - OuterWidth) / 2);
-    const int top = std::max(0, (desk.height() - OuterHeight) / 2);
-    move(desk.left() + left, desk.top() + top);
-    show();
-    if (QWindow *window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-        if (watched == this)
-            FitOuterSize();   // the window manager tells its frame only after showing
-        break;
-    case QEvent::Expose:
-        // Shown again after being unmapped (restored, back on the desktop):
-        // the table is painted afresh from the game state. A window that was
-        // only partly covered gets its pixels back from the screen image, so
-        // a closing menu leaves the rules where they are.
-        if (watched == windowHandle()) {
-            const bool exposed = windowHandle()->isExposed();
-            if (exposed && !windowExposed)
-                Invalidate();
-            windowExposed = exposed;
-        }
-        break;
-    case QEvent::WindowStateChange:
-        if (watched == this && !isMinimized())
-            Invalidate();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    Shell::ShowCentredOnDesktop(*this, QSize(OuterWidth, OuterHeight));
 }

@@ -3,6 +3,7 @@
 #include "CardImages.h"
 #include "Cards.h"
 #include "ImageList.h"
+#include "TableSurface.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -10,46 +11,21 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QDateTime;
-class QPainter;
 class QTimer;
-class TableSurface;
 
 namespace Ui {
 class TForm1;
 }
 
-// Geometry of the table, in client pixels.
 using zalmer::CardHeight;
 using zalmer::CardWidth;
-
-struct TPilePlace {
-    std::int32_t X;
-    std::int32_t Y;
-    std::int32_t Row;
-    std::int32_t Pile;
-};
-
-// The nine upper piles, then the three lower ones; entry 10 is the target pile.
-constexpr std::array<TPilePlace, 12> PilePlaces{{
-    {25, 25, 0, 0},   {106, 25, 0, 1},  {187, 25, 0, 2},  {268, 25, 0, 3},
-    {349, 25, 0, 4},  {430, 25, 0, 5},  {511, 25, 0, 6},  {592, 25, 0, 7},
-    {673, 25, 0, 8},  {106, 141, 1, 0}, {187, 141, 1, 1}, {268, 141, 1, 2},
-}};
-constexpr int TargetPlace = 10;
-constexpr QPoint DeckPlace{25, 141};
-constexpr QPoint LabelPlace{186, 240};
-constexpr int ClockRightOffset = 150;
-constexpr int ClockBottomOffset = 25;
-
 namespace Images = zalmer::Images;
 
 constexpr int OuterWidth = 777;
 constexpr int OuterHeight = 555;
-constexpr QRgb TableGreen = 0xff008000;   // clGreen
 
 // The pick: the rank of the upper card chosen last and where it lies.
 struct TSelection {
@@ -96,7 +72,7 @@ public:
     void FormMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void FormPaint(QObject *Sender);
 
-    // Menu commands.
+    // Menu commands and the clock's tick.
     void mnuNew_GameClick(QObject *Sender);
     void mnuExitClick(QObject *Sender);
     void NastrojkiClick(QObject *Sender);
@@ -106,81 +82,49 @@ public:
 
     void AnnounceWin();
 
-    // Painting.
+    // Painting: a pass straight onto the table (after a new deal), the
+    // picture of a pile, and the tiles of the alternative look.
     void PaintTable();
     int PileImage(int Row, int Pile) const;
     void TileBackground();
 
-    // Window operations: a repaint request served later from the event loop,
-    // a repaint served at once, and drawing on the table outside a paint
-    // request that stays until the next repaint.
+    // Window operations: a repaint request served later from the event
+    // loop, and a repaint served at once.
     void Invalidate();
     void Repaint();
-    void DrawOnTable(const std::function<void(QPainter &)> &draw);
-
     int ClientWidth() const;
     int ClientHeight() const;
 
-    // What the table shows on the screen right now, at the window's pixel ratio.
-    const QImage &ScreenImage() const { return screen; }
-    // A fresh full pass of the current state, for comparison.
-    QImage ComposeFullPass() const;
-    qreal SurfacePixelRatio() const;
-    void SetSurfacePixelRatio(qreal ratio);   // for tests of sharp screens
+    // The client area, which keeps what the table shows on the screen.
+    TableSurface *Surface() const { return surface; }
 
-    QWidget *Surface() const;
-    QTimer *ClockTimer = nullptr;
-    TImageList IList;
-    std::unique_ptr<QImage> Background;
-    zalmer::Cards Cards;
-
-    // Sets the outer size, frame and menu bar included, once the window
-    // manager has told the frame, and centres the window on the desktop.
-    void SetOuterSize(int width, int height);
+    // Shows the window centred on the desktop.
     void ShowCentred();
 
 private:
-    friend class TableSurface;
+    // Tests and benchmarks reach the game's parts through this, on purpose.
+    friend struct TForm1Access;
 
     struct Registration {
         explicit Registration(TForm1 *form);
     };
     Registration registration;   // Form1 is set before anything else runs
     std::unique_ptr<Ui::TForm1> ui;
-    TableSurface *surface = nullptr;
-    // Everything that a full pass reads; equal keys give equal pictures.
-    struct PassKey {
-        std::array<int, 12> Images{};
-        bool DeckHasCards = false;
-        bool Classic = true;
-        bool ClockOff = true;
-        int EmptyPile = 0;
-        QString Clock;
-        QSize Size;
-        qreal Ratio = 0;
-        bool HasBackground = false;
-        bool operator==(const PassKey &) const = default;
-    };
-
-    QImage screen;               // what the table shows on the screen
+    TImageList IList;
+    QTimer *ClockTimer = nullptr;
+    std::unique_ptr<QImage> Background;
     QImage backgroundSharp;      // the tile for sharp screens
-    PassKey lastPass;
-    bool screenMatchesLastPass = false;
-    bool fullPassPending = true;
-    bool windowExposed = false;
-    qreal forcedPixelRatio = 0.0;
-    QSize wantedOuterSize;
-    QMargins appliedFrame;
+    zalmer::Cards Cards;
+    TableSurface *surface = nullptr;
 
     void NewLayout();
     void ConnectMenu();
-    void ServePaint();
-    void FullPass();
-    PassKey CurrentPassKey() const;
-    void PaintTableOn(QPainter &canvas) const;
-    void TileBackgroundOn(QPainter &canvas) const;
-    void FitOuterSize();
+    TableScene GameScene() const;
     void SetClockTimer(int interval, bool enabled);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The regions of a release on the table.
+    void ReleaseOnDeck();
+    void PickUpperCard(int X, int Y);
+    bool AttemptOnTarget();
+    void CountEmptyUpperPiles();
 };

@@ -16,47 +16,27 @@
 
 namespace {
 
-enum class ClockState { Fresh, Off, On, Stopping, Invalid };
 enum class Event { SettingsOn, SettingsOff, SettingsClosed, Rules, Tick };
-
-void SetClockState(TForm1 &form, ClockState state)
-{
-    form.ClockTimer->stop();
-    form.ClockTimer->setInterval(state == ClockState::Fresh ? 10000 : 1);
-    ClockOff = state != ClockState::On;
-    if (state == ClockState::On || state == ClockState::Stopping)
-        form.ClockTimer->start();
-}
 
 // Off whatever the interval; On only at one millisecond.
 ClockState Observe(const TForm1 &form)
 {
-    const bool active = form.ClockTimer->isActive();
+    const bool active = ClockTimerOf(form).isActive();
     if (ClockOff)
         return active ? ClockState::Stopping : ClockState::Off;
-    return active && form.ClockTimer->interval() == 1 ? ClockState::On : ClockState::Invalid;
+    return active && ClockTimerOf(form).interval() == 1 ? ClockState::On : ClockState::Invalid;
 }
 
 // Opens the settings, picks a clock button (3 = Включить, 4 = Выключить)
 // and closes with OK, or from the title bar. No tick runs meanwhile.
 void Settings(TForm1 &form, int clockButton, bool ok)
 {
-    const bool blocked = form.ClockTimer->blockSignals(true);
-    ModalCloser closer([&](QWidget *modal) {
-        if (auto *radio = modal->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(clockButton)))
-            QTest::mouseClick(radio, Qt::LeftButton);
-        if (!ok)
-            modal->close();
-        else if (auto *button = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
-            QTest::mouseClick(button, Qt::LeftButton);
-    });
-    form.NastrojkiClick(form.findChild<QAction *>(QStringLiteral("Nastrojki")));
-    form.ClockTimer->blockSignals(blocked);
+    OpenSettings(form, Visit{0, clockButton, ok ? Closing::OkButton : Closing::TitleBar});
 }
 
 void Tick(TForm1 &form)
 {
-    form.ClockTimerTimer(form.ClockTimer);
+    form.ClockTimerTimer(&ClockTimerOf(form));
 }
 
 QString Now()
@@ -69,7 +49,7 @@ QImage PassShowing(const TForm1 &form, const QString &clockText)
 {
     const QString kept = ClockText;
     ClockText = clockText;
-    QImage image = form.ComposeFullPass();
+    QImage image = form.Surface()->ComposeFullPass();
     ClockText = kept;
     return image;
 }
@@ -77,7 +57,7 @@ QImage PassShowing(const TForm1 &form, const QString &clockText)
 // Near-white pixels in the clock's corner of the screen image.
 int ClockInk(const TForm1 &form)
 {
-    const QImage &screen = form.ScreenImage();
+    const QImage &screen = form.Surface()->ScreenImage();
     const qreal ratio = screen.devicePixelRatio();
     const QRect corner(form.ClientWidth() - ClockRightOffset, form.ClientHeight() - ClockBottomOffset,
                        ClockRightOffset, ClockBottomOffset);
@@ -90,61 +70,16 @@ int ClockInk(const TForm1 &form)
     return ink;
 }
 
-// A mark that stays on the screen until the table is painted again from the
-// game state, clear of the cards, the name, the rules and the clock.
-constexpr QPoint MarkAt{360, 180};
-const QColor MarkColour(255, 0, 255);
-
-void Mark(TForm1 &form)
-{
-    form.DrawOnTable([](QPainter &canvas) { canvas.fillRect(QRect(MarkAt - QPoint(5, 5), QSize(10, 10)), MarkColour); });
-}
-
-bool MarkShown(const TForm1 &form)
-{
-    const QImage &screen = form.ScreenImage();
-    return screen.pixelColor(MarkAt * screen.devicePixelRatio()) == MarkColour;
-}
-
 // Shows the table and paints it, leaving no repaint request waiting; from
 // here on only the test ticks the clock.
-bool ShowTable(TForm1 &form)
+bool ShowTableStill(TForm1 &form)
 {
-    form.FormCreate(&form);
-    form.ClockTimer->blockSignals(true);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return false;
-    form.Invalidate();
-    form.Repaint();
-    return form.ScreenImage() == form.ComposeFullPass();
-}
-
-// Counts the paints that reach the table.
-class Paints : public QObject {
-public:
-    explicit Paints(QWidget *surface) { surface->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        Count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-// Lets the event loop serve the repaint request the last command left.
-bool Settle(TForm1 &form)
-{
-    Paints paints(form.Surface());
-    return QTest::qWaitFor([&] { return paints.Count > 0; }, 5000)
-           && form.ScreenImage() == form.ComposeFullPass();
+    ClockTimerOf(form).blockSignals(true);
+    return ShowTable(form);
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(ClockState)
 Q_DECLARE_METATYPE(Event)
 
 class TestClock : public QObject {
@@ -223,7 +158,7 @@ void TestClock::states()
     QFETCH(bool, paintedAtOnce);
 
     TForm1 form;
-    QVERIFY(ShowTable(form));
+    QVERIFY(ShowTableStill(form));
     SetClockState(form, before);
     form.Repaint();
     const QString earlier = QStringLiteral("01.02.2003 г. 04:05");
@@ -250,7 +185,7 @@ void TestClock::states()
     }
 
     const ClockState state = Observe(form);
-    QCOMPARE(state == ClockState::Off && form.ClockTimer->interval() == 10000 ? ClockState::Fresh : state, after);
+    QCOMPARE(state == ClockState::Off && ClockTimerOf(form).interval() == 10000 ? ClockState::Fresh : state, after);
     if (clockTextRead)
         QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
     else
@@ -261,11 +196,11 @@ void TestClock::states()
 void TestClock::pictureLagsOneTick()
 {
     TForm1 form;
-    QVERIFY(ShowTable(form));
+    QVERIFY(ShowTableStill(form));
     QVERIFY(ClockText.isEmpty());   // never run
     Settings(form, 3, true);
     QCOMPARE(Observe(form), ClockState::On);
-    QVERIFY(Settle(form));
+    QVERIFY(PaintedAfresh(form));
     QCOMPARE(ClockInk(form), 0);
 
     // First tick: the empty text is painted, then the time is read.
@@ -273,7 +208,7 @@ void TestClock::pictureLagsOneTick()
     Tick(form);
     QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
     QCOMPARE(ClockInk(form), 0);
-    QCOMPARE(form.ScreenImage(), PassShowing(form, QString()));
+    QCOMPARE(form.Surface()->ScreenImage(), PassShowing(form, QString()));
 
     // Second tick: the time read by the first one is painted.
     const QString first = ClockText;
@@ -281,38 +216,38 @@ void TestClock::pictureLagsOneTick()
     Tick(form);
     QVERIFY2(ClockText == now || ClockText == Now(), qPrintable(ClockText));
     QVERIFY(ClockInk(form) > 50);
-    QCOMPARE(form.ScreenImage(), PassShowing(form, first));
-    QVERIFY(form.ScreenImage() != PassShowing(form, QString()));
+    QCOMPARE(form.Surface()->ScreenImage(), PassShowing(form, first));
+    QVERIFY(form.Surface()->ScreenImage() != PassShowing(form, QString()));
 }
 
 void TestClock::switchedOnAgainShowsTheOldTimeFirst()
 {
     TForm1 form;
-    QVERIFY(ShowTable(form));
+    QVERIFY(ShowTableStill(form));
     Settings(form, 3, true);
-    QVERIFY(Settle(form));
+    QVERIFY(PaintedAfresh(form));
     Tick(form);
     Tick(form);
     QVERIFY(ClockInk(form) > 50);
 
     Settings(form, 4, true);
-    QVERIFY(Settle(form));
+    QVERIFY(PaintedAfresh(form));
     QCOMPARE(ClockInk(form), 0);
     // The last reading, from long ago as far as the player is concerned.
     const QString old = QStringLiteral("17.06.2011 г. 08:09");
     ClockText = old;
 
     Settings(form, 3, true);
-    QVERIFY(Settle(form));
+    QVERIFY(PaintedAfresh(form));
     const QImage oldPicture = PassShowing(form, old);
     QVERIFY(oldPicture != PassShowing(form, Now()));
-    QCOMPARE(form.ScreenImage(), oldPicture);
+    QCOMPARE(form.Surface()->ScreenImage(), oldPicture);
     Tick(form);
-    QCOMPARE(form.ScreenImage(), oldPicture);
+    QCOMPARE(form.Surface()->ScreenImage(), oldPicture);
     QVERIFY(ClockText != old);
     const QString read = ClockText;
     Tick(form);
-    QCOMPARE(form.ScreenImage(), PassShowing(form, read));
+    QCOMPARE(form.Surface()->ScreenImage(), PassShowing(form, read));
 }
 
 void TestClock::everyTickLeavesAFullPass_data()
@@ -331,9 +266,9 @@ void TestClock::everyTickLeavesAFullPass()
 {
     QFETCH(int, change);
     TForm1 form;
-    QVERIFY(ShowTable(form));
+    QVERIFY(ShowTableStill(form));
     Settings(form, 3, true);
-    QVERIFY(Settle(form));
+    QVERIFY(PaintedAfresh(form));
     for (int i = 0; i < 3; ++i)
         Tick(form);
 
@@ -345,7 +280,7 @@ void TestClock::everyTickLeavesAFullPass()
         form.mnuNew_GameClick(nullptr);
         break;
     case 3:
-        form.Cards.PlaceCard(zalmer::LowerRow, 0, false, Card(2, 5));
+        CardsOf(form).PlaceCard(zalmer::LowerRow, 0, false, Card(2, 5));
         break;
     case 4:
         ClassicInterface = false;
@@ -360,7 +295,7 @@ void TestClock::everyTickLeavesAFullPass()
     for (int i = 0; i < 3; ++i) {
         const QString shown = ClockText;
         Tick(form);
-        QVERIFY2(form.ScreenImage() == PassShowing(form, shown), qPrintable(QString::number(i)));
+        QVERIFY2(form.Surface()->ScreenImage() == PassShowing(form, shown), qPrintable(QString::number(i)));
     }
     if (change == 1)
         QVERIFY(!MarkShown(form));
@@ -369,8 +304,8 @@ void TestClock::everyTickLeavesAFullPass()
 void TestClock::timerDrivesTheClock()
 {
     TForm1 form;
-    QVERIFY(ShowTable(form));
-    form.ClockTimer->blockSignals(false);
+    QVERIFY(ShowTableStill(form));
+    ClockTimerOf(form).blockSignals(false);
     Settings(form, 3, true);
     // The timer alone brings the time to the corner.
     QTRY_VERIFY_WITH_TIMEOUT(ClockInk(form) > 50, 5000);

@@ -89,10 +89,9 @@ void TestMainWindow::windowIsFixedWithoutMaximise()
 void TestMainWindow::clockTimerStoredDisabled()
 {
     TForm1 form;
-    QVERIFY(form.ClockTimer);
-    QCOMPARE(form.ClockTimer->objectName(), QStringLiteral("ClockTimer"));
-    QVERIFY(!form.ClockTimer->isActive());
-    QCOMPARE(form.ClockTimer->interval(), 10000);
+    QCOMPARE(form.findChild<QTimer *>(QStringLiteral("ClockTimer")), &ClockTimerOf(form));
+    QVERIFY(!ClockTimerOf(form).isActive());
+    QCOMPARE(ClockTimerOf(form).interval(), 10000);
 }
 
 void TestMainWindow::defaultsAndFirstDeal()
@@ -108,9 +107,9 @@ void TestMainWindow::defaultsAndFirstDeal()
     QCOMPARE(EmptyPileImage, 37);
     QCOMPARE(Play.PilesLeft, 9);
     QVERIFY(!Play.GameWon);
-    QCOMPARE(form.Cards.CardsInDeck(), 24);
+    QCOMPARE(CardsOf(form).CardsInDeck(), 24);
     for (int pile = 0; pile < 9; ++pile)
-        QCOMPARE(form.Cards.PileSize(zalmer::UpperRow, pile), 1);
+        QCOMPARE(CardsOf(form).PileSize(zalmer::UpperRow, pile), 1);
 }
 
 void TestMainWindow::firstPaintShowsTheDeal()
@@ -120,7 +119,7 @@ void TestMainWindow::firstPaintShowsTheDeal()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage shown = form.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect first(PilePlaces[0].X, PilePlaces[0].Y, CardWidth, CardHeight);
-    QCOMPARE(shown.copy(first), form.IList.Image(form.PileImage(0, 0)));
+    QCOMPARE(shown.copy(first), ImagesOf(form).Image(form.PileImage(0, 0)));
 }
 
 void TestMainWindow::formIsKnownDuringConstruction()

@@ -8,13 +8,6 @@ using namespace zalmer;
 
 namespace {
 
-// Lets pending repaint requests run.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // A deck order whose ranks are chosen per entry; suits are filled in so that
 // every card is there once.
 std::array<int, 36> OrderFromRanks(const std::array<int, 36> &ranks)
@@ -66,8 +59,8 @@ int TopImage(const TForm1 &form, int row, int pile)
 // over itself, so only the pictures are compared.)
 bool PicturesOnScreenMatchState(const TForm1 &form)
 {
-    const QImage fresh = form.ComposeFullPass();
-    const QImage &screen = form.ScreenImage();
+    const QImage fresh = form.Surface()->ComposeFullPass();
+    const QImage &screen = form.Surface()->ScreenImage();
     QList<QPoint> spots{DeckPlace};
     for (const TPilePlace &place : PilePlaces)
         spots << QPoint(place.X, place.Y);
@@ -205,8 +198,8 @@ void TestPlay::hitRegions()
     DealOrder(*form, RankPerPileOrder());
     Click(PilePlaces[4]);
     QCOMPARE(Selection.PickedRank, int(Ten));
-    const TTable before = form->Cards.Table;
-    const int deckBefore = form->Cards.CardsInDeck();
+    const TTable before = CardsOf(*form).Table;
+    const int deckBefore = CardsOf(*form).CardsInDeck();
     Play.PilesLeft = 3;   // every release starts the count afresh
     Play.GameWon = true;
 
@@ -216,20 +209,20 @@ void TestPlay::hitRegions()
     QCOMPARE(Play.GameWon, false);
     QCOMPARE(repaints > 0, effect != "none");
     if (effect == "deal") {
-        QCOMPARE(form->Cards.CardsInDeck(), deckBefore - 3);
+        QCOMPARE(CardsOf(*form).CardsInDeck(), deckBefore - 3);
         for (int pile = 0; pile < 3; ++pile)
-            QCOMPARE(form->Cards.PileSize(LowerRow, pile), 2);
+            QCOMPARE(CardsOf(*form).PileSize(LowerRow, pile), 2);
         QCOMPARE(Selection.PickedRank, int(Ten));
         return;
     }
-    QCOMPARE(form->Cards.CardsInDeck(), deckBefore);
+    QCOMPARE(CardsOf(*form).CardsInDeck(), deckBefore);
     if (effect == "move") {
         QCOMPARE(TopImage(*form, UpperRow, 4), EmptyPileImage);
         QCOMPARE(TopImage(*form, LowerRow, 1), Spades * 9 + Ten);
         QCOMPARE(Selection.PickedRank, -1);
         return;
     }
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
     if (effect.startsWith("pick")) {
         const int pile = effect.mid(5).toInt();
         QCOMPARE(Selection.PickedRank, pile);   // pile i holds rank i
@@ -248,14 +241,14 @@ void TestPlay::pickAndMove()
     Click(PilePlaces[4]);
     ClickTarget();
     QCOMPARE(TopImage(*form, UpperRow, 4), Images::ClassicEmptyPile);
-    QCOMPARE(form->Cards.PileSize(LowerRow, 1), 2);
+    QCOMPARE(CardsOf(*form).PileSize(LowerRow, 1), 2);
     QCOMPARE(TopImage(*form, LowerRow, 1), Spades * 9 + Ten);   // other suit, same rank
     QCOMPARE(Play.PilesLeft, 8);
     Settle();
     // The screen shows the empty pile and the moved card.
-    QCOMPARE(form->ScreenImage(), form->ComposeFullPass());
+    QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
     const QRect pile4(PilePlaces[4].X, PilePlaces[4].Y, CardWidth, CardHeight);
-    QCOMPARE(form->ScreenImage().copy(pile4), form->IList.Image(Images::ClassicEmptyPile));
+    QCOMPARE(form->Surface()->ScreenImage().copy(pile4), ImagesOf(*form).Image(Images::ClassicEmptyPile));
 }
 
 void TestPlay::otherRankUsesUpThePick()
@@ -263,14 +256,14 @@ void TestPlay::otherRankUsesUpThePick()
     DealOrder(*form, RankPerPileOrder());
     Click(PilePlaces[2]);   // a queen
     QCOMPARE(Selection.PickedRank, int(Queen));
-    const TTable before = form->Cards.Table;
+    const TTable before = CardsOf(*form).Table;
     ClickTarget();
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
     QCOMPARE(Selection.PickedRank, -1);
     QCOMPARE(Selection.TargetRank, int(Ten));
     // With the pick used up, the next release on the target does nothing.
     QCOMPARE(PaintsAfter([&] { ClickTarget(); }), 0);
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
     QCOMPARE(Selection.TargetRank, -1);
 }
 
@@ -287,7 +280,7 @@ void TestPlay::pickSurvivesADeal()
     QCOMPARE(TopImage(*form, LowerRow, 1), Hearts * 9 + Seven);
     ClickTarget();
     QCOMPARE(TopImage(*form, LowerRow, 1), Clubs * 9 + Seven);
-    QCOMPARE(form->Cards.PileSize(UpperRow, 7), 0);
+    QCOMPARE(CardsOf(*form).PileSize(UpperRow, 7), 0);
 }
 
 void TestPlay::emptyPilePicksNothing()
@@ -297,9 +290,9 @@ void TestPlay::emptyPilePicksNothing()
     ClickTarget();   // pile 4 is now empty
     Click(PilePlaces[4]);
     QCOMPARE(Selection.PickedRank, -1);
-    const TTable before = form->Cards.Table;
+    const TTable before = CardsOf(*form).Table;
     QCOMPARE(PaintsAfter([&] { ClickTarget(); }), 0);
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
 }
 
 void TestPlay::gapDropsThePick()
@@ -308,9 +301,9 @@ void TestPlay::gapDropsThePick()
     Click(PilePlaces[4]);
     Release(100, 60);
     QCOMPARE(Selection.PickedRank, -1);
-    const TTable before = form->Cards.Table;
+    const TTable before = CardsOf(*form).Table;
     ClickTarget();
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
 }
 
 void TestPlay::eighthDealEmptiesTheDeckNinthLoses()
@@ -318,13 +311,13 @@ void TestPlay::eighthDealEmptiesTheDeckNinthLoses()
     DealOrder(*form, RankPerPileOrder());
     for (int deal = 1; deal <= 8; ++deal) {
         ClickDeck();
-        QCOMPARE(form->Cards.CardsInDeck(), 24 - 3 * deal);
+        QCOMPARE(CardsOf(*form).CardsInDeck(), 24 - 3 * deal);
     }
     for (int pile = 0; pile < 3; ++pile)
-        QCOMPARE(form->Cards.PileSize(LowerRow, pile), 9);
+        QCOMPARE(CardsOf(*form).PileSize(LowerRow, pile), 9);
     Settle();
     const QRect deck(DeckPlace, QSize(CardWidth, CardHeight));
-    QCOMPARE(form->ScreenImage().copy(deck), form->IList.Image(Images::ClassicDeckUsedUp));
+    QCOMPARE(form->Surface()->ScreenImage().copy(deck), ImagesOf(*form).Image(Images::ClassicDeckUsedUp));
 
     ModalCloser closer;
     ClickDeck();
@@ -332,9 +325,9 @@ void TestPlay::eighthDealEmptiesTheDeckNinthLoses()
     QCOMPARE(closer.Titles, QStringList{QStringLiteral("Пасьянс \"Залмер\"")});
     QCOMPARE(closer.Icons, QList<int>{int(QMessageBox::NoIcon)});
     // A fresh deal, already on the screen.
-    QCOMPARE(form->Cards.CardsInDeck(), 24);
-    QCOMPARE(form->Cards.PileSize(LowerRow, 1), 1);
-    QCOMPARE(form->ScreenImage().copy(deck), form->IList.Image(Images::ClassicCardBack));
+    QCOMPARE(CardsOf(*form).CardsInDeck(), 24);
+    QCOMPARE(CardsOf(*form).PileSize(LowerRow, 1), 1);
+    QCOMPARE(form->Surface()->ScreenImage().copy(deck), ImagesOf(*form).Image(Images::ClassicCardBack));
 }
 
 void TestPlay::winByMovesAloneAfterTheDeckRanOut()
@@ -343,7 +336,7 @@ void TestPlay::winByMovesAloneAfterTheDeckRanOut()
     DealOrder(*form, order);
     const auto moveAllOfRank = [&](int rank) {
         for (int pile = 0; pile < 9; ++pile) {
-            const TCard top = form->Cards.TakeTop(UpperRow, pile, true);
+            const TCard top = CardsOf(*form).TakeTop(UpperRow, pile, true);
             if (top.Present && top.Rank == rank) {
                 Click(PilePlaces[pile]);
                 ClickTarget();
@@ -355,15 +348,15 @@ void TestPlay::winByMovesAloneAfterTheDeckRanOut()
     moveAllOfRank(King);
     for (int deal = 2; deal <= 8; ++deal)
         ClickDeck();
-    QVERIFY(!form->Cards.DeckHasCards());
-    QCOMPARE(form->Cards.TakeTop(LowerRow, 1, true).Rank, int(Six));
+    QVERIFY(!CardsOf(*form).DeckHasCards());
+    QCOMPARE(CardsOf(*form).TakeTop(LowerRow, 1, true).Rank, int(Six));
 
     ModalCloser closer;
     moveAllOfRank(Six);
     QCOMPARE(closer.Texts, QStringList{QStringLiteral("ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !")});
     QCOMPARE(closer.Icons, QList<int>{int(QMessageBox::NoIcon)});
     // The next game is dealt and painted at once.
-    QCOMPARE(form->Cards.CardsInDeck(), 24);
+    QCOMPARE(CardsOf(*form).CardsInDeck(), 24);
     QCOMPARE(Play.PilesLeft, 9);
     QCOMPARE(Play.GameWon, false);
     QVERIFY(PicturesOnScreenMatchState(*form));
@@ -386,16 +379,16 @@ void TestPlay::newDealDropsThePick()
     if (how == "menu") {
         form->mnuNew_GameClick(form.get());
     } else {
-        while (form->Cards.DeckHasCards())
+        while (CardsOf(*form).DeckHasCards())
             ClickDeck();
         ClickDeck();
         QCOMPARE(closer.Texts.size(), 1);
     }
     QCOMPARE(Selection.PickedRank, -1);
     // Whatever the new target card is, the old pick moves nothing.
-    const TTable before = form->Cards.Table;
+    const TTable before = CardsOf(*form).Table;
     ClickTarget();
-    QVERIFY(form->Cards.Table == before);
+    QVERIFY(CardsOf(*form).Table == before);
 }
 
 void TestPlay::newGamePaintsAtOnce()

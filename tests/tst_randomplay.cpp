@@ -357,7 +357,7 @@ void TestRandomPlay::randomEvents()
         form.reset(CreateMainWindow());
         // The deals follow the run's seed, not the clock: a shuffle mixes
         // the order the last one left, so the deck starts over too.
-        form->Cards.InitDeck();
+        CardsOf(*form).InitDeck();
         std::srand(unsigned(rng.Bits()));
         form->mnuNew_GameClick(form.get());
         watch.Forget();
@@ -381,10 +381,10 @@ void TestRandomPlay::randomEvents()
             window.FormMouseUp(&window, button, RandomModifiers(rng), at.x(), at.y());
         } else if (kind < 500) {
             // A sensible move: the upper card that matches the target, then the target.
-            const zalmer::TCard target = window.Cards.TakeTop(zalmer::LowerRow, 1, true);
+            const zalmer::TCard target = CardsOf(window).TakeTop(zalmer::LowerRow, 1, true);
             int pile = rng.Below(zalmer::PilesPerRow);
             for (int tries = 0; tries < zalmer::PilesPerRow; ++tries, pile = (pile + 1) % zalmer::PilesPerRow)
-                if (const zalmer::TCard top = window.Cards.TakeTop(zalmer::UpperRow, pile, true);
+                if (const zalmer::TCard top = CardsOf(window).TakeTop(zalmer::UpperRow, pile, true);
                     top.Present && top.Rank == target.Rank)
                     break;
             const QPoint from = HotRect(pile).center();
@@ -415,7 +415,7 @@ void TestRandomPlay::randomEvents()
             QTest::mouseRelease(window.Surface(), button, RandomModifiers(rng), at);
         } else if (kind < 880) {
             history.push_back(QStringLiteral("clock tick"));
-            window.ClockTimerTimer(window.ClockTimer);
+            window.ClockTimerTimer(&ClockTimerOf(window));
         } else if (kind < 930) {
             history.push_back(QStringLiteral("new game"));
             window.mnuNew_GameClick(&window);
@@ -444,11 +444,11 @@ void TestRandomPlay::randomEvents()
             QFAIL(failure(QStringLiteral("warning: ") + Warnings.join(QStringLiteral("; "))));
         if (QWidget *modal = QApplication::activeModalWidget())
             QFAIL(failure(QStringLiteral("a modal window stayed open: %1").arg(modal->windowTitle())));
-        const QString fault = watch.Check(window.Cards);
+        const QString fault = watch.Check(CardsOf(window));
         if (!fault.isEmpty())
             QFAIL(failure(fault));
-        fewestInDeck = std::min(fewestInDeck, window.Cards.CardsInDeck());
-        mostOnTarget = std::max(mostOnTarget, window.Cards.PileSize(zalmer::LowerRow, 1));
+        fewestInDeck = std::min(fewestInDeck, CardsOf(window).CardsInDeck());
+        mostOnTarget = std::max(mostOnTarget, CardsOf(window).PileSize(zalmer::LowerRow, 1));
 
         if (event % ScreenCheckEvery == 0) {
             // Alternately a repaint served at once and one served later from
@@ -464,7 +464,7 @@ void TestRandomPlay::randomEvents()
                 if (paints.Count == paintsBefore)
                     QFAIL(failure(QStringLiteral("the table was not painted after a repaint request")));
             }
-            if (window.ScreenImage() != window.ComposeFullPass())
+            if (window.Surface()->ScreenImage() != window.Surface()->ComposeFullPass())
                 QFAIL(failure(QStringLiteral("the screen differs from a full pass of the same table")));
         }
     }

@@ -14,21 +14,6 @@
 
 namespace {
 
-bool ShowTable(TForm1 &form, bool classic = true)
-{
-    form.FormCreate(&form);
-    ClassicInterface = classic;
-    EmptyPileImage = classic ? Images::ClassicEmptyPile : Images::AltEmptyPile;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return false;
-    // Painted now, so that no repaint request is left waiting to wipe what
-    // a test draws over the table.
-    form.Invalidate();
-    form.Repaint();
-    return form.ScreenImage() == form.ComposeFullPass();
-}
-
 // Where the screen image differs from a full pass of the current state,
 // within a band of the table (logical pixels).
 struct Ink {
@@ -40,8 +25,8 @@ struct Ink {
 
 Ink InkIn(const TForm1 &form, const QRect &band)
 {
-    const QImage &screen = form.ScreenImage();
-    const QImage pass = form.ComposeFullPass();
+    const QImage &screen = form.Surface()->ScreenImage();
+    const QImage pass = form.Surface()->ComposeFullPass();
     Ink ink;
     const QRect area = band & QRect(0, 0, form.ClientWidth(), form.ClientHeight());
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -121,7 +106,7 @@ void TestRulesAbout::rulesWrittenOverTheTable()
 {
     QFETCH(bool, classic);
     TForm1 form;
-    QVERIFY(ShowTable(form, classic));
+    QVERIFY(ShowTable(form, classic ? Look::Classic : Look::Alternative));
     QVERIFY(form.ClientHeight() - ClockBottomOffset > LinesBand(form).bottom());
     ClockOff = false;
 
@@ -173,9 +158,9 @@ void TestRulesAbout::rulesWrittenOverTheTable()
     }
 
     // Drawn, not asked for: the event loop does not paint them away.
-    const QImage written = form.ScreenImage();
+    const QImage written = form.Surface()->ScreenImage();
     QTest::qWait(50);
-    QCOMPARE(form.ScreenImage(), written);
+    QCOMPARE(form.Surface()->ScreenImage(), written);
 }
 
 // Every line, in the font the rules get on this system, ends on the table.
@@ -213,10 +198,10 @@ void TestRulesAbout::fullPassRemovesRules()
     QVERIFY(InkIn(form, LinesBand(form)).Count > 1000);
     if (atOnce) {
         form.Repaint();
-        QCOMPARE(form.ScreenImage(), form.ComposeFullPass());
+        QCOMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     } else {
         form.Invalidate();
-        QTRY_COMPARE(form.ScreenImage(), form.ComposeFullPass());
+        QTRY_COMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     }
 }
 
@@ -233,7 +218,7 @@ void TestRulesAbout::newGameOverRules()
     QFETCH(bool, classic);
     QFETCH(bool, rulesStay);
     TForm1 form;
-    QVERIFY(ShowTable(form, classic));
+    QVERIFY(ShowTable(form, classic ? Look::Classic : Look::Alternative));
     form.RulesClick(nullptr);
     const Ink before = InkIn(form, LinesBand(form));
     QVERIFY(before.Count > 1000);
@@ -245,7 +230,7 @@ void TestRulesAbout::newGameOverRules()
         QCOMPARE(after.Count, before.Count);
         QCOMPARE(after.Bounds, before.Bounds);
     } else {
-        QCOMPARE(form.ScreenImage(), form.ComposeFullPass());
+        QCOMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     }
 }
 
@@ -269,16 +254,16 @@ void TestRulesAbout::releaseOverRules()
     TForm1 form;
     QVERIFY(ShowTable(form));
     form.RulesClick(nullptr);
-    const QImage written = form.ScreenImage();
-    const int deck = form.Cards.CardsInDeck();
+    const QImage written = form.Surface()->ScreenImage();
+    const int deck = CardsOf(form).CardsInDeck();
 
     QTest::mouseClick(form.Surface(), button, Qt::NoModifier, at);
     if (rulesStay) {
         QTest::qWait(50);
-        QCOMPARE(form.ScreenImage(), written);
-        QCOMPARE(form.Cards.CardsInDeck(), deck);
+        QCOMPARE(form.Surface()->ScreenImage(), written);
+        QCOMPARE(CardsOf(form).CardsInDeck(), deck);
     } else {
-        QTRY_COMPARE(form.ScreenImage(), form.ComposeFullPass());
+        QTRY_COMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     }
 }
 
@@ -288,18 +273,18 @@ void TestRulesAbout::runningClockStopsUnderRules()
     QVERIFY(ShowTable(form));
     ClockText.clear();
     ClockOff = false;
-    form.ClockTimer->setInterval(1);
-    form.ClockTimer->start();
+    ClockTimerOf(form).setInterval(1);
+    ClockTimerOf(form).start();
     QTRY_VERIFY(!ClockText.isEmpty());
 
     form.RulesClick(nullptr);
-    const QImage written = form.ScreenImage();
+    const QImage written = form.Surface()->ScreenImage();
     const QString shown = ClockText;
-    QVERIFY(form.ClockTimer->isActive());
-    QTRY_VERIFY(!form.ClockTimer->isActive());
+    QVERIFY(ClockTimerOf(form).isActive());
+    QTRY_VERIFY(!ClockTimerOf(form).isActive());
     QVERIFY(ClockOff);
     QCOMPARE(ClockText, shown);
-    QCOMPARE(form.ScreenImage(), written);
+    QCOMPARE(form.Surface()->ScreenImage(), written);
     QVERIFY(InkIn(form, LinesBand(form)).Count > 1000);
 }
 

@@ -19,83 +19,6 @@
 
 namespace {
 
-enum class Closing { OkButton, Return, KeypadEnter, TitleBar, Escape };
-
-// What the player does in the dialog: the radio buttons clicked (0 for
-// none, else the number in RadioButtonN) and how the dialog is closed.
-struct Visit {
-    int Look = 0;
-    int Clock = 0;
-    Closing Close = Closing::OkButton;
-};
-
-// What the test saw while the dialog was open.
-struct Seen {
-    QPointer<QWidget> Dialog;
-    bool WasFormSet = false;       // the global named the dialog on the screen
-    bool OpenedAsStored = false;   // Классический and Выключить selected
-    bool ClicksTookEffect = false;
-    bool FormSetNullBefore = false;
-};
-
-QRadioButton *Radio(QWidget *dialog, int number)
-{
-    return dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(number));
-}
-
-QWidget *KeyTarget(QWidget *dialog)
-{
-    QWidget *focus = dialog->focusWidget();
-    return focus ? focus : dialog;
-}
-
-// Opens the settings through the menu handler and plays the visit. The clock
-// cannot tick while the dialog is open, so the state it had when the dialog
-// opened is the state the choice meets.
-Seen OpenSettings(TForm1 &form, const Visit &visit)
-{
-    Seen seen;
-    seen.FormSetNullBefore = FormSet == nullptr;
-    const bool blocked = form.ClockTimer->blockSignals(true);
-    ModalCloser closer([&](QWidget *modal) {
-        seen.Dialog = modal;
-        seen.WasFormSet = FormSet == modal;
-        QRadioButton *buttons[5] = {nullptr, Radio(modal, 1), Radio(modal, 2), Radio(modal, 3), Radio(modal, 4)};
-        if (!buttons[1] || !buttons[2] || !buttons[3] || !buttons[4])
-            return;
-        seen.OpenedAsStored = buttons[1]->isChecked() && !buttons[2]->isChecked() && !buttons[3]->isChecked()
-                              && buttons[4]->isChecked();
-        seen.ClicksTookEffect = true;
-        for (const int number : {visit.Look, visit.Clock}) {
-            if (number == 0)
-                continue;
-            QTest::mouseClick(buttons[number], Qt::LeftButton);
-            seen.ClicksTookEffect = seen.ClicksTookEffect && buttons[number]->isChecked();
-        }
-        switch (visit.Close) {
-        case Closing::OkButton:
-            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
-                QTest::mouseClick(ok, Qt::LeftButton);
-            break;
-        case Closing::Return:
-            QTest::keyClick(KeyTarget(modal), Qt::Key_Return);
-            break;
-        case Closing::KeypadEnter:
-            QTest::keyClick(KeyTarget(modal), Qt::Key_Enter, Qt::KeypadModifier);
-            break;
-        case Closing::TitleBar:
-            modal->close();
-            break;
-        case Closing::Escape:
-            QTest::keyClick(KeyTarget(modal), Qt::Key_Escape);
-            break;
-        }
-    });
-    form.NastrojkiClick(form.findChild<QAction *>(QStringLiteral("Nastrojki")));
-    form.ClockTimer->blockSignals(blocked);
-    return seen;
-}
-
 // Tells whether a running timer was restarted. Qt restarts a running timer
 // in start() and in setInterval(), even to the same interval, and hands it
 // back the id it has just freed, so neither the id nor, at one millisecond,
@@ -119,58 +42,8 @@ private:
     QPropertyNotifier notifier;
 };
 
-enum class ClockState { Fresh, Off, On, Stopping };
-
-// Puts the clock in a state as the program leaves it: Fresh = never switched
-// on (the stored 10 s interval), Off = switched off after running, On =
-// running every millisecond, Stopping = "Правила" chosen while running.
-void SetClockState(TForm1 &form, ClockState state)
-{
-    form.ClockTimer->stop();
-    form.ClockTimer->setInterval(state == ClockState::Fresh ? 10000 : 1);
-    ClockOff = state != ClockState::On;
-    if (state == ClockState::On || state == ClockState::Stopping)
-        form.ClockTimer->start();
-}
-
-// A mark drawn over the table where no full pass paints anything like it: it
-// stays on the screen until the table is painted again from the game state.
-// It lies clear of the cards, the name, the rules and the clock.
-constexpr QPoint MarkAt{360, 180};
-const QColor MarkColour(255, 0, 255);
-
-void Mark(TForm1 &form)
-{
-    form.DrawOnTable([](QPainter &canvas) { canvas.fillRect(QRect(MarkAt - QPoint(5, 5), QSize(10, 10)), MarkColour); });
-}
-
-bool MarkShown(const TForm1 &form)
-{
-    const QImage &screen = form.ScreenImage();
-    const QPoint at = MarkAt * screen.devicePixelRatio();
-    return screen.pixelColor(at) == MarkColour;
-}
-
-// The table as the player sees it: with its tile, shown and exposed.
-bool ShowTable(TForm1 &form)
-{
-    form.FormCreate(&form);
-    form.show();
-    return QTest::qWaitForWindowExposed(&form);
-}
-
-// Paints the table now, so that no repaint request is left waiting.
-bool PaintNow(TForm1 &form)
-{
-    form.Invalidate();
-    form.Repaint();
-    return form.ScreenImage() == form.ComposeFullPass();
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Closing)
-Q_DECLARE_METATYPE(ClockState)
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -256,8 +129,8 @@ void TestSettings::closing()
     EmptyPileImage = classicBefore ? 37 : 40;
     SetClockState(form, clockBefore);
     QVERIFY(PaintNow(form));
-    const bool runningBefore = form.ClockTimer->isActive();
-    const RestartWatch watch(form.ClockTimer);
+    const bool runningBefore = ClockTimerOf(form).isActive();
+    const RestartWatch watch(&ClockTimerOf(form));
     Mark(form);
     QVERIFY(MarkShown(form));
 
@@ -273,18 +146,18 @@ void TestSettings::closing()
     QCOMPARE(ClassicInterface, classicAfter);
     QCOMPARE(EmptyPileImage, classicAfter ? 37 : 40);
     QCOMPARE(ClockOff, clockOffAfter);
-    QCOMPARE(form.ClockTimer->interval(), intervalAfter);
-    QCOMPARE(form.ClockTimer->isActive(), activeAfter);
+    QCOMPARE(ClockTimerOf(form).interval(), intervalAfter);
+    QCOMPARE(ClockTimerOf(form).isActive(), activeAfter);
     if (runningBefore && activeAfter)
         QVERIFY2(!watch.Restarted(), "a running clock was restarted and lost its phase");
 
     // The repaint is asked for, not done at once: the mark is still there
     // until the event loop serves the request.
     QVERIFY(MarkShown(form));
-    form.ClockTimer->blockSignals(true);
+    ClockTimerOf(form).blockSignals(true);
     if (repaint) {
         QTRY_VERIFY(!MarkShown(form));
-        QCOMPARE(form.ScreenImage(), form.ComposeFullPass());
+        QCOMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     } else {
         QTest::qWait(50);
         QVERIFY(MarkShown(form));

@@ -9,12 +9,6 @@ using namespace zalmer;
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 QRect CardArea(QPoint at)
 {
     return QRect(at, QSize(CardWidth, CardHeight));
@@ -85,6 +79,8 @@ private slots:
     void noTilesWithoutABackground();
     void textsStayInTheirBoxes();
     void restoringRepaintsFromTheGameState();
+    void everyInputMakesANewPass_data();
+    void everyInputMakesANewPass();
 
 private:
     std::unique_ptr<TForm1> form;
@@ -130,14 +126,14 @@ void TestTable::picturesAtEverySpot()
     EmptyPileImage = classic ? 37 : 40;
     const Arrangement table = MixedTable(deckLeft);
     Arrange(*form, table);
-    form->SetSurfacePixelRatio(ratio);
+    form->Surface()->SetPixelRatio(ratio);
     form->Invalidate();
     Settle();
 
-    const QImage &screen = form->ScreenImage();
+    const QImage &screen = form->Surface()->ScreenImage();
     QCOMPARE(screen.size(), QSize(form->ClientWidth(), form->ClientHeight()) * ratio);
     const auto expectAt = [&](QPoint at, int index) {
-        const QImage expected = form->IList.Image(index, ratio);
+        const QImage expected = ImagesOf(*form).Image(index, ratio);
         QCOMPARE(expected.size(), QSize(CardWidth, CardHeight) * ratio);
         QCOMPARE(screen.copy(Scaled(CardArea(at), ratio)), expected);
     };
@@ -162,15 +158,15 @@ void TestTable::tilesCoverTheTable()
     ClassicInterface = false;
     EmptyPileImage = 40;
     ClockOff = true;
-    QVERIFY(form->Background && !form->Background->isNull());
-    QCOMPARE(form->Background->size(), QSize(128, 128));
+    QVERIFY(BackgroundOf(*form) && !BackgroundOf(*form)->isNull());
+    QCOMPARE(BackgroundOf(*form)->size(), QSize(128, 128));
     form->setFixedSize(771, form->height());
     Settle();
     QCOMPARE(form->ClientWidth(), 771);
     form->Repaint();
 
-    const QImage &screen = form->ScreenImage();
-    const QImage tile = form->Background->convertToFormat(QImage::Format_RGB32);
+    const QImage &screen = form->Surface()->ScreenImage();
+    const QImage tile = BackgroundOf(*form)->convertToFormat(QImage::Format_RGB32);
     const QRect label = TextBox(QStringLiteral("[ ЗАЛМЕР ]"), LabelPlace);
     int compared = 0;
     for (int y = 0; y < screen.height(); ++y) {
@@ -194,13 +190,13 @@ void TestTable::noTilesWithoutABackground()
     std::unique_ptr<TForm1> bare(CreateMainWindow(QStringLiteral("NOSUCHTILE")));
     QCOMPARE(closer.Texts, QStringList{QStringLiteral("Resource NOSUCHTILE not found.")});
     QCOMPARE(closer.Icons, QList<int>{int(QMessageBox::Critical)});
-    QVERIFY(bare->Background);
-    QVERIFY(bare->Background->isNull());
+    QVERIFY(BackgroundOf(*bare));
+    QVERIFY(BackgroundOf(*bare)->isNull());
     QVERIFY(QTest::qWaitForWindowExposed(bare.get()));
     ClassicInterface = false;
     EmptyPileImage = 40;
     bare->Repaint();
-    const QImage &screen = bare->ScreenImage();
+    const QImage &screen = bare->Surface()->ScreenImage();
     for (const QPoint p : {QPoint(5, 5), QPoint(400, 300), QPoint(700, 400), QPoint(screen.width() - 1, screen.height() - 1)})
         QCOMPARE(screen.pixel(p), TableGreen);
 }
@@ -214,7 +210,7 @@ void TestTable::textsStayInTheirBoxes()
     form->Repaint();
     ClockOff = true;
 
-    const QImage &screen = form->ScreenImage();
+    const QImage &screen = form->Surface()->ScreenImage();
     const QRect label = TextBox(QStringLiteral("[ ЗАЛМЕР ]"), LabelPlace);
     const QPoint clockAt(form->ClientWidth() - 150, form->ClientHeight() - 25);
     const QRect clock = TextBox(ClockText, clockAt);
@@ -231,14 +227,90 @@ void TestTable::textsStayInTheirBoxes()
 void TestTable::restoringRepaintsFromTheGameState()
 {
     form->RulesClick(form.get());
-    QVERIFY(form->ScreenImage() != form->ComposeFullPass());
+    QVERIFY(form->Surface()->ScreenImage() != form->Surface()->ComposeFullPass());
     form->showMinimized();
     Settle();
     form->showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     Settle();
-    QCOMPARE(form->ScreenImage(), form->ComposeFullPass());
+    QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
 }
 
 QTEST_MAIN(TestTable)
+// A change to anything a pass paints must bring a new pass at the next
+// synchronous repaint (the clock's tick); an unchanged scene must not.
+using Change = std::function<void(TForm1 &)>;
+Q_DECLARE_METATYPE(Change)
+
+void TestTable::everyInputMakesANewPass_data()
+{
+    QTest::addColumn<Change>("setUp");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("newPass");
+    const Change none = [](TForm1 &) {};
+    const Change alternative = [](TForm1 &) {
+        ClassicInterface = false;
+        EmptyPileImage = Images::AltEmptyPile;
+    };
+    const Change emptyPile2 = [](TForm1 &form) { CardsOf(form).TakeTop(UpperRow, 2, false); };
+    const Change clockOn = [](TForm1 &) {
+        ClockText = QStringLiteral("16.12.2026 г. 10:00");
+        ClockOff = false;
+    };
+    QTest::newRow("nothing changed") << none << none << false;
+    QTest::newRow("nothing changed, alternative look, clock on") << Change([=](TForm1 &form) {
+        alternative(form);
+        clockOn(form);
+    }) << none << false;
+    QTest::newRow("a card moved") << none << Change([](TForm1 &form) {
+        CardsOf(form).MoveTop(UpperRow, 4, LowerRow, 1);
+    }) << true;
+    QTest::newRow("three cards dealt") << none << Change([](TForm1 &form) {
+        for (int pile = 0; pile < 3; ++pile)
+            CardsOf(form).PlaceCard(LowerRow, pile, true);
+    }) << true;
+    QTest::newRow("deck used up") << none << Change([](TForm1 &form) {
+        for (auto &entry : CardsOf(form).Deck)
+            entry.Present = false;
+    }) << true;
+    QTest::newRow("alternative look") << none << alternative << true;
+    QTest::newRow("empty-pile picture") << emptyPile2 << Change([](TForm1 &) {
+        EmptyPileImage = Images::AltEmptyPile;
+    }) << true;
+    QTest::newRow("clock switched on") << none << clockOn << true;
+    QTest::newRow("clock text") << clockOn << Change([](TForm1 &) {
+        ClockText = QStringLiteral("16.12.2026 г. 10:01");
+    }) << true;
+    QTest::newRow("clock switched off") << clockOn << Change([](TForm1 &) { ClockOff = true; }) << true;
+    QTest::newRow("tile gone") << alternative << Change([](TForm1 &form) { form.FormDestroy(&form); }) << true;
+    QTest::newRow("sharp screen") << none << Change([](TForm1 &form) { form.Surface()->SetPixelRatio(2.0); })
+                                  << true;
+}
+
+void TestTable::everyInputMakesANewPass()
+{
+    QFETCH(Change, setUp);
+    QFETCH(Change, change);
+    QFETCH(bool, newPass);
+
+    ClassicInterface = true;
+    EmptyPileImage = Images::ClassicEmptyPile;
+    ClockOff = true;
+    ClockText.clear();
+    setUp(*form);
+    QVERIFY(PaintNow(*form));
+    Settle();
+    const QImage before = form->Surface()->ScreenImage();
+
+    change(*form);
+    PaintCounter paints(form->Surface());
+    form->Repaint();
+
+    QCOMPARE(paints.Paints > 0, newPass);
+    QVERIFY(form->Surface()->ScreenImage() == form->Surface()->ComposeFullPass());
+    QCOMPARE(form->Surface()->ScreenImage() != before, newPass);
+    ClockOff = true;
+    ClockText.clear();
+}
+
 #include "tst_table.moc"

@@ -92,6 +92,11 @@ void Cards::NewLayout(PlayCount &count)
 {
     count = PlayCount{};
     ShuffleDeck();
+    DealLayout();
+}
+
+void Cards::DealLayout()
+{
     for (auto &row : Table)
         for (TPile &pile : row)
             for (TCard &slot : pile)

@@ -75,6 +75,9 @@ public:
     void MoveTop(int fromRow, int fromPile, int toRow, int toPile);
     // Shuffles and deals a new game; resets the play count it is given.
     void NewLayout(PlayCount &count);
+    // The deal of a new game from the deck as it lies: the table cleared,
+    // then one card on each upper pile and on each lower pile in use.
+    void DealLayout();
 
     // Number of cards on a pile (its slots 0..n-1 hold them).
     int PileSize(int row, int pile) const;
