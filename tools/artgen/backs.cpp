@@ -13,7 +13,7 @@ const QColor BrightGreen(0, 255, 0);
 
 // Inside of the frame, in logical pixels: the outline and the one-pixel white
 // margin stay around it.
-const QRect Inside(2, 2, CardW - 4, CardH - 4);
+const QRect Inside(2, 2, CardWidth - 4, CardHeight - 4);
 
 void fillInside(QImage &img, int scale, const QColor &c)
 {
@@ -61,7 +61,7 @@ void drawWeave(QImage &img, int scale)
     const QColor standing[2] = {QColor(0, 0, 255), QColor(0, 255, 255)};
     const QColor black(0, 0, 0), red(255, 0, 0);
     constexpr int Cell = 8;
-    const QRect area(3, 3, CardW - 6, CardH - 7); // inside a two-pixel white margin
+    const QRect area(3, 3, CardWidth - 6, CardHeight - 7); // inside a two-pixel white margin
 
     if (scale == 1) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -121,7 +121,7 @@ void drawWeave(QImage &img, int scale)
 
 void drawStoneBlocks(QImage &img, int scale, const StoneStyle &style, std::uint32_t seed, double specks)
 {
-    const StoneWall wall(style, CardW, CardH, 0, seed);
+    const StoneWall wall(style, CardWidth, CardHeight, 0, seed);
     for (int y = Inside.top() * scale; y <= (Inside.bottom() + 1) * scale - 1; ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = Inside.left() * scale; x <= (Inside.right() + 1) * scale - 1; ++x) {
@@ -311,22 +311,22 @@ void drawIslandBack(QImage &img, int scale)
 void drawSpecial(QImage &img, int index, int scale)
 {
     switch (index) {
-    case ClassicUsedUp:
+    case Images::ClassicDeckUsedUp:
         drawUsedUp(img, scale);
         break;
-    case ClassicEmpty:
+    case Images::ClassicEmptyPile:
         drawEmptyPile(img, scale);
         break;
-    case ClassicBack:
+    case Images::ClassicCardBack:
         drawWeave(img, scale);
         break;
-    case AltUsedUp:
+    case Images::AltDeckUsedUp:
         drawBarredWindow(img, scale);
         break;
-    case AltEmpty:
+    case Images::AltEmptyPile:
         drawStoneCloseUp(img, scale);
         break;
-    case AltBack:
+    case Images::AltCardBack:
         drawIslandBack(img, scale);
         break;
     default:
