@@ -179,6 +179,8 @@ struct SeaScene {
     double waves = 1.0;        // how much white water
     bool boats = false;
     bool darkSky = false;
+    double fortressWidth = 0.7; // fraction of the island's width
+    double outline = 0.22;      // width of the fortress's outline
     std::uint32_t seed = 1;
 };
 void drawSeaScene(QImage &img, int scale, const QRectF &rect, const SeaScene &scene);
