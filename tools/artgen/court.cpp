@@ -222,11 +222,10 @@ void drawBody(Canvas &c, const Look &look)
     c.fill(poly({{14, 25}, {33, 25}, {36, 46}, {11, 46}}), look.tunic);
     c.fill(poly({{20, 25}, {27, 25}, {29, 46}, {18, 46}}), look.panel);
     if (look.handOnChest) {
-        c.fill(poly({{8, 27}, {15, 25}, {18, 31}, {22, 31}, {22, 36}, {15, 37}, {14, 46}, {7, 46}}), look.sleeve);
-        c.rect(6, 38, 2, 8, Black);
+        // Upper arm down the side, forearm across the chest.
+        c.fill(poly({{8, 27}, {15, 25}, {16, 31}, {22, 31}, {22, 36}, {9, 36}}), look.sleeve);
     } else {
         c.fill(poly({{8, 27}, {15, 25}, {16, 46}, {7, 46}}), look.sleeve);
-        c.rect(7, 42, 9, 2, look.trim);
     }
     // The raised arm, bent at the elbow.
     c.fill(poly({{31, 24}, {37, 25}, {42, 29}, {42, 37}, {38, 40}, {34, 40}, {34, 32}}), look.sleeve);
