@@ -1,6 +1,6 @@
 // The pictures built into the program (the zalmer_art resources): sizes and
-// formats, the card frame, the seamless background tile, and the order of the
-// card list, checked from the pixels.
+// formats, the card frame, the seamless background tile, the order of the
+// card list and the court figures, checked from the pixels.
 #include "CardImages.h"
 
 #include <QFile>
