@@ -1,6 +1,8 @@
 // The pictures built into the program (the zalmer_art resources): sizes and
-// formats, the card frame, the seamless background tile, and the order of the
-// card list, checked from the pixels.
+// formats, the card frame, the seamless background tile, the order of the
+// card list and the court figures, checked from the pixels.
+#include "CardImages.h"
+
 #include <QFile>
 #include <QImage>
 #include <QtTest>
@@ -11,7 +13,11 @@
 
 namespace {
 
-constexpr int CardW = 71, CardH = 96, Images = 42, Ranks = 9;
+using zalmer::CardHeight;
+using zalmer::CardWidth;
+using zalmer::RankCount;
+namespace Images = zalmer::Images;
+
 const char *const SuitNames[] = {"clubs", "spades", "diamonds", "hearts"};
 const char *const RankNames[] = {"ace", "king", "queen", "jack", "ten", "nine", "eight", "seven", "six"};
 
@@ -22,11 +28,11 @@ QString imagePath(int index, int scale)
 
 QByteArray imageName(int index)
 {
-    if (index < 36)
-        return QByteArray::number(index) + ' ' + RankNames[index % Ranks] + " of " + SuitNames[index / Ranks];
+    if (Images::IsFace(index))
+        return QByteArray::number(index) + ' ' + RankNames[index % RankCount] + " of " + SuitNames[index / RankCount];
     const char *const specials[] = {"classic used-up deck", "classic empty pile", "classic back",
                                     "alternative used-up deck", "alternative empty pile", "alternative back"};
-    return QByteArray::number(index) + ' ' + specials[index - 36];
+    return QByteArray::number(index) + ' ' + specials[index - Images::FaceCount];
 }
 
 // Colour type and bit depth from the IHDR chunk of a PNG file.
@@ -87,6 +93,21 @@ bool isInk(QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) < 150; }
 bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 70 && qBlue(c) < 70; }
 bool isBlack(QRgb c) { return qRed(c) < 70 && qGreen(c) < 70 && qBlue(c) < 70; }
 
+// The picture of a court card inside its frame line, between the corner
+// indices, in pixels of an image at `scale`.
+QRect courtPicture(int scale)
+{
+    return QRect(13 * scale, 9 * scale, 45 * scale, 78 * scale);
+}
+
+bool differ(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 40;
+}
+
+// A light, warm tone: the skin of a face.
+bool isSkin(QRgb c) { return qRed(c) > 235 && qGreen(c) > 190 && qGreen(c) < 240 && qBlue(c) > 150 && qBlue(c) < 220; }
+
 double columnDifference(const QImage &img, int a, int b)
 {
     double sum = 0;
@@ -111,6 +132,10 @@ private slots:
     void tileJoinsWithoutSeams();
     void cardOrder_data();
     void cardOrder();
+    void sameRankCourtsDiffer_data();
+    void sameRankCourtsDiffer();
+    void courtFiguresAreCrisp_data();
+    void courtFiguresAreCrisp();
 };
 
 void TestArtwork::sizesAndFormats_data()
@@ -119,9 +144,9 @@ void TestArtwork::sizesAndFormats_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<Kind>("kind");
     for (int scale = 1; scale <= 2; ++scale)
-        for (int i = 0; i < Images; ++i)
+        for (int i = 0; i < Images::Count; ++i)
             QTest::addRow("%s %dx", imageName(i).constData(), scale)
-                << imagePath(i, scale) << QSize(CardW * scale, CardH * scale) << Kind::Card;
+                << imagePath(i, scale) << QSize(CardWidth * scale, CardHeight * scale) << Kind::Card;
     QTest::addRow("tile 1x") << QStringLiteral(":/ZALMER.png") << QSize(128, 128) << Kind::Tile;
     QTest::addRow("tile 2x") << QStringLiteral(":/ZALMER@2x.png") << QSize(256, 256) << Kind::Tile;
     QTest::addRow("about 1x") << QStringLiteral(":/about.png") << QSize(145, 194) << Kind::About;
@@ -175,7 +200,7 @@ void TestArtwork::frame_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("scale");
     for (int scale = 1; scale <= 2; ++scale)
-        for (int i = 0; i < Images; ++i)
+        for (int i = 0; i < Images::Count; ++i)
             QTest::addRow("%s %dx", imageName(i).constData(), scale) << i << scale;
 }
 
@@ -189,16 +214,16 @@ void TestArtwork::frame()
     QFETCH(int, index);
     QFETCH(int, scale);
     const QImage img = QImage(imagePath(index, scale)).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(img.size(), QSize(CardW * scale, CardH * scale));
+    QCOMPARE(img.size(), QSize(CardWidth * scale, CardHeight * scale));
 
-    const int suit = index / Ranks, rank = index % Ranks;
-    const bool red = index < 36 && suit >= 2 && (rank == 0 || rank >= 4);
+    const int suit = index / RankCount, rank = index % RankCount;
+    const bool red = Images::IsFace(index) && Images::IsRedSuit(suit) && (rank == zalmer::Ace || rank >= zalmer::Ten);
     const QRgb outline = red ? qRgb(255, 0, 0) : qRgb(0, 0, 0), white = qRgb(255, 255, 255);
 
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
             const int gx = x / scale, gy = y / scale;
-            const int mx = std::min(gx, CardW - 1 - gx), my = std::min(gy, CardH - 1 - gy);
+            const int mx = std::min(gx, CardWidth - 1 - gx), my = std::min(gy, CardHeight - 1 - gy);
             if (mx >= 2 && my >= 2)
                 continue;
             const bool isOutline = (mx + my >= 2) && (mx == 0 || my == 0 || (mx == 1 && my == 1));
@@ -256,7 +281,7 @@ void TestArtwork::cardOrder_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("scale");
     for (int scale = 1; scale <= 2; ++scale)
-        for (int i = 0; i < 36; ++i)
+        for (int i = 0; i < Images::FaceCount; ++i)
             QTest::addRow("%s %dx", imageName(i).constData(), scale) << i << scale;
 }
 
@@ -269,8 +294,8 @@ void TestArtwork::cardOrder()
     QFETCH(int, scale);
     const QImage img = QImage(imagePath(index, scale)).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!img.isNull());
-    const int suit = index / Ranks, rank = index % Ranks;
-    const bool redSuit = suit >= 2;
+    const int suit = index / RankCount, rank = index % RankCount;
+    const bool redSuit = Images::IsRedSuit(suit);
 
     // The index in the top-left corner: rank and suit sign in the suit colour.
     const QRect corner(3 * scale, 4 * scale, 9 * scale, 19 * scale);
@@ -283,12 +308,12 @@ void TestArtwork::cardOrder()
     QVERIFY2((redSuit ? red : black) > 20, "the corner index is missing");
     QCOMPARE(redSuit ? black : red, 0);
     // The two pieces of the index: rank and suit sign (ten has two digits).
-    QCOMPARE(countRegions(img, corner, isInk), rank == 4 ? 3 : 2);
+    QCOMPARE(countRegions(img, corner, isInk), rank == zalmer::Ten ? 3 : 2);
 
-    if (rank >= 1 && rank <= 3)
+    if (rank >= zalmer::King && rank <= zalmer::Jack)
         return; // court cards have a figure, not a number of signs
     const QRect pips(14 * scale, 3 * scale, 43 * scale, 90 * scale);
-    const int want = rank == 0 ? 1 : 10 - (rank - 4);
+    const int want = rank == zalmer::Ace ? 1 : 10 - (rank - zalmer::Ten);
     QCOMPARE(countRegions(img, pips, isInk), want);
     red = black = 0;
     for (int y = pips.top(); y <= pips.bottom(); ++y)
@@ -298,6 +323,78 @@ void TestArtwork::cardOrder()
         }
     QVERIFY((redSuit ? red : black) > 100);
     QCOMPARE(redSuit ? black : red, 0);
+}
+
+void TestArtwork::sameRankCourtsDiffer_data()
+{
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<int>("suitA");
+    QTest::addColumn<int>("suitB");
+    QTest::addColumn<int>("scale");
+    for (int scale = 1; scale <= 2; ++scale)
+        for (int rank = zalmer::King; rank <= zalmer::Jack; ++rank)
+            for (int a = 0; a < zalmer::SuitCount; ++a)
+                for (int b = a + 1; b < zalmer::SuitCount; ++b)
+                    QTest::addRow("%s: %s and %s %dx", RankNames[rank], SuitNames[a], SuitNames[b], scale)
+                        << rank << a << b << scale;
+}
+
+// Each suit has its own King, Queen and Jack: two courts of the same rank
+// differ in at least a quarter of the pixels of their pictures.
+void TestArtwork::sameRankCourtsDiffer()
+{
+    QFETCH(int, rank);
+    QFETCH(int, suitA);
+    QFETCH(int, suitB);
+    QFETCH(int, scale);
+    const QImage a = QImage(imagePath(Images::Face(suitA, rank), scale)).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(imagePath(Images::Face(suitB, rank), scale)).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!a.isNull() && !b.isNull());
+    const QRect area = courtPicture(scale);
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            differing += differ(a.pixel(x, y), b.pixel(x, y));
+    const double share = double(differing) / (area.width() * area.height());
+    QVERIFY2(share >= 0.25, qPrintable(QStringLiteral("only %1 % of the pixels differ").arg(share * 100, 0, 'f', 1)));
+}
+
+void TestArtwork::courtFiguresAreCrisp_data()
+{
+    QTest::addColumn<int>("index");
+    for (int suit = 0; suit < zalmer::SuitCount; ++suit)
+        for (int rank = zalmer::King; rank <= zalmer::Jack; ++rank)
+            QTest::addRow("%s", imageName(Images::Face(suit, rank)).constData()) << Images::Face(suit, rank);
+}
+
+// At 1x a figure is drawn in flat colours on the pixel grid: its picture
+// holds a small palette and no blended edges, and the face is wide enough
+// to show eyes, nose and mouth (a row of skin at least ten pixels long in
+// each half).
+void TestArtwork::courtFiguresAreCrisp()
+{
+    QFETCH(int, index);
+    const QImage img = QImage(imagePath(index, 1)).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!img.isNull());
+    const QRect area = courtPicture(1);
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colours.insert(img.pixel(x, y));
+    QVERIFY2(colours.size() <= 14, qPrintable(QStringLiteral("%1 colours: blended edges").arg(colours.size())));
+
+    const int middle = CardHeight / 2;
+    for (const auto &[top, bottom] : {std::pair(area.top(), middle - 1), std::pair(middle, area.bottom())}) {
+        int widest = 0;
+        for (int y = top; y <= bottom; ++y) {
+            int run = 0;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                run = isSkin(img.pixel(x, y)) ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        QVERIFY2(widest >= 10, qPrintable(QStringLiteral("the face is %1 pixels wide").arg(widest)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestArtwork)

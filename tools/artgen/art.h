@@ -5,6 +5,8 @@
 // machine writes the same images.
 #pragma once
 
+#include "CardImages.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -63,25 +65,26 @@ double smoothstep(double e0, double e1, double x);
 
 // ---------------------------------------------------------------- the cards
 
-constexpr int CardW = 71;
-constexpr int CardH = 96;
-constexpr int ImageCount = 42;
-constexpr int SuitCount = 4;
-constexpr int RankCount = 9;
-
-enum Suit { Clubs, Spades, Diamonds, Hearts };
-enum Rank { Ace, King, Queen, Jack, Ten, Nine, Eight, Seven, Six };
-
-enum Special {
-    ClassicUsedUp = 36,
-    ClassicEmpty = 37,
-    ClassicBack = 38,
-    AltUsedUp = 39,
-    AltEmpty = 40,
-    AltBack = 41,
-};
-
-inline bool isRedSuit(int suit) { return suit == Diamonds || suit == Hearts; }
+// Suits, ranks, the card size and the image indices come from the card model,
+// so the pictures and the game cannot disagree about them.
+using zalmer::CardHeight;
+using zalmer::CardWidth;
+using zalmer::RankCount;
+using zalmer::SuitCount;
+using zalmer::Clubs;
+using zalmer::Spades;
+using zalmer::Diamonds;
+using zalmer::Hearts;
+using zalmer::Ace;
+using zalmer::King;
+using zalmer::Queen;
+using zalmer::Jack;
+using zalmer::Ten;
+using zalmer::Nine;
+using zalmer::Eight;
+using zalmer::Seven;
+using zalmer::Six;
+namespace Images = zalmer::Images;
 
 const QColor &cardRed();   // (255, 0, 0)
 const QColor &cardBlack(); // (0, 0, 0)
@@ -108,13 +111,19 @@ QPainterPath suitPath(int suit);
 // active on the image.
 void drawIndices(QImage &img, int scale, int suit, int rank);
 
+// Paints the small suit sign of the corner index with its top-left corner at
+// logical (x, y): the pixel glyph at scale 1, the filled path above that.
+void drawSmallSuit(QImage &img, int scale, int suit, int x, int y);
+
 // Paints a suit sign centred at `centre`, `height` tall, optionally upside down.
 void drawSuit(QPainter &p, int suit, QPointF centre, double height, bool upsideDown,
               const QColor &colour);
 
 void drawPips(QPainter &p, int suit, int rank);
 void drawAce(QPainter &p, int suit);
-void drawCourt(QPainter &p, int suit, int rank);
+// Paints the framed, double-ended figure of a King, Queen or Jack into the
+// picture area of a card image. Call with no painter active on the image.
+void drawCourt(QImage &img, int scale, int suit, int rank);
 
 // ------------------------------------------------------- the other pictures
 
@@ -170,6 +179,8 @@ struct SeaScene {
     double waves = 1.0;        // how much white water
     bool boats = false;
     bool darkSky = false;
+    double fortressWidth = 0.7; // fraction of the island's width
+    double outline = 0.22;      // width of the fortress's outline
     std::uint32_t seed = 1;
 };
 void drawSeaScene(QImage &img, int scale, const QRectF &rect, const SeaScene &scene);

@@ -13,7 +13,7 @@ const QColor BrightGreen(0, 255, 0);
 
 // Inside of the frame, in logical pixels: the outline and the one-pixel white
 // margin stay around it.
-const QRect Inside(2, 2, CardW - 4, CardH - 4);
+const QRect Inside(2, 2, CardWidth - 4, CardHeight - 4);
 
 void fillInside(QImage &img, int scale, const QColor &c)
 {
@@ -61,7 +61,7 @@ void drawWeave(QImage &img, int scale)
     const QColor standing[2] = {QColor(0, 0, 255), QColor(0, 255, 255)};
     const QColor black(0, 0, 0), red(255, 0, 0);
     constexpr int Cell = 8;
-    const QRect area(3, 3, CardW - 6, CardH - 7); // inside a two-pixel white margin
+    const QRect area(3, 3, CardWidth - 6, CardHeight - 7); // inside a two-pixel white margin
 
     if (scale == 1) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -121,7 +121,7 @@ void drawWeave(QImage &img, int scale)
 
 void drawStoneBlocks(QImage &img, int scale, const StoneStyle &style, std::uint32_t seed, double specks)
 {
-    const StoneWall wall(style, CardW, CardH, 0, seed);
+    const StoneWall wall(style, CardWidth, CardHeight, 0, seed);
     for (int y = Inside.top() * scale; y <= (Inside.bottom() + 1) * scale - 1; ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = Inside.left() * scale; x <= (Inside.right() + 1) * scale - 1; ++x) {
@@ -154,127 +154,107 @@ StoneStyle wallStyle()
     return s;
 }
 
+// The barred window of the used-up deck, drawn on whole logical pixels so
+// that the bars and the prisoner behind them stay sharp at 1x: a dressed
+// stone surround, a black opening, a pale figure in a white shirt whose face
+// looks out between the two middle bars and whose hands grip them.
 void drawBarredWindow(QImage &img, int scale)
 {
     drawStoneBlocks(img, scale, wallStyle(), 39, 0.035);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     p.scale(scale, scale);
     p.setClipRect(QRectF(Inside));
+    p.setPen(Qt::NoPen);
+    auto box = [&p](int x, int y, int w, int h, const QColor &c) { p.fillRect(QRect(x, y, w, h), c); };
 
-    const QRectF hole(18, 22, 35, 54);
-    // Dressed stones round the opening.
-    QPainterPath surround;
-    surround.addRoundedRect(hole.adjusted(-4, -4, 4, 4), 2, 2);
-    p.setPen(QPen(QColor(30, 28, 26), 0.8));
-    p.setBrush(QColor(176, 174, 166));
-    p.drawPath(surround);
-    p.setPen(QPen(QColor(60, 56, 50), 0.6));
-    for (int i = 0; i < 5; ++i) {
-        const double y = hole.top() - 4 + (hole.height() + 8) * (i + 1) / 6.0;
-        p.drawLine(QPointF(hole.left() - 4, y), QPointF(hole.left(), y));
-        p.drawLine(QPointF(hole.right(), y + 3), QPointF(hole.right() + 4, y + 3));
+    const QRect hole(17, 20, 37, 58);
+    // Dressed stones round the opening: lit on the top and left, joints dark.
+    const QColor dressed(178, 176, 168), lit(222, 220, 212), shadow(110, 108, 102), joint(40, 38, 34);
+    const QRect surround = hole.adjusted(-4, -4, 4, 4);
+    box(surround.x() - 1, surround.y() - 1, surround.width() + 2, surround.height() + 2, joint);
+    box(surround.x(), surround.y(), surround.width(), surround.height(), dressed);
+    box(surround.x(), surround.y(), surround.width(), 1, lit);
+    box(surround.x(), surround.y(), 1, surround.height(), lit);
+    box(surround.x(), surround.bottom(), surround.width(), 1, shadow);
+    box(surround.right(), surround.y(), 1, surround.height(), shadow);
+    for (int i = 1; i <= 5; ++i) {
+        const int y = surround.top() + surround.height() * i / 6;
+        box(surround.left(), y, 4, 1, joint);
+        box(hole.right() + 1, y + 3, 4, 1, joint);
     }
-    p.drawLine(QPointF(hole.center().x() - 6, hole.top() - 4), QPointF(hole.center().x() - 6, hole.top()));
-    p.drawLine(QPointF(hole.center().x() + 7, hole.top() - 4), QPointF(hole.center().x() + 7, hole.top()));
-    p.drawLine(QPointF(hole.center().x() - 2, hole.bottom()), QPointF(hole.center().x() - 2, hole.bottom() + 4));
-    // Light on the upper rims, shadow on the lower.
-    p.setPen(QPen(QColor(222, 220, 212), 0.8));
-    p.drawLine(QPointF(hole.left() - 3.6, hole.top() - 3.6), QPointF(hole.right() + 3.6, hole.top() - 3.6));
-    p.drawLine(QPointF(hole.left() - 3.6, hole.top() - 3.6), QPointF(hole.left() - 3.6, hole.bottom() + 3.6));
+    for (int x : {hole.left() + 11, hole.left() + 25})
+        box(x, surround.top(), 1, 4, joint);
+    box(hole.left() + 17, hole.bottom() + 1, 1, 4, joint);
 
     // The black opening.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(6, 6, 6));
-    p.drawRect(hole);
+    box(hole.x(), hole.y(), hole.width(), hole.height(), QColor(6, 6, 6));
 
-    // The figure standing behind the bars, in pale light from the window.
+    // The figure.
+    const QColor shirt(238, 238, 230), fold(186, 186, 178), shirtShadow(136, 136, 130);
+    const QColor skin(226, 210, 188), skinShadow(170, 150, 128), hair(62, 52, 44), dark(18, 16, 14);
     p.save();
     p.setClipRect(hole, Qt::IntersectClip);
-    const double cx = hole.center().x() + 1;
-    QPainterPath body;
-    body.moveTo(cx - 6, 45);
-    body.cubicTo(cx - 10, 47, cx - 12, 52, cx - 13, 62);
-    body.lineTo(cx - 15, 80);
-    body.lineTo(cx + 15, 80);
-    body.lineTo(cx + 13, 62);
-    body.cubicTo(cx + 12, 52, cx + 10, 47, cx + 6, 45);
-    body.closeSubpath();
-    QLinearGradient cloth(cx - 13, 0, cx + 13, 0);
-    cloth.setColorAt(0, QColor(150, 150, 146));
-    cloth.setColorAt(0.35, QColor(246, 246, 240));
-    cloth.setColorAt(0.7, QColor(214, 214, 206));
-    cloth.setColorAt(1, QColor(96, 96, 92));
-    p.setBrush(cloth);
-    p.drawPath(body);
-    // Folds of the shirt.
-    p.setPen(QPen(QColor(150, 150, 144), 0.6));
-    p.drawLine(QPointF(cx - 3, 50), QPointF(cx - 5, 76));
-    p.drawLine(QPointF(cx + 3.5, 51), QPointF(cx + 5, 76));
-    p.drawLine(QPointF(cx, 47), QPointF(cx, 56));
-    // Neck and head.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 190, 176));
-    p.drawRect(QRectF(cx - 2, 41, 4, 5));
-    QRadialGradient skin(QPointF(cx - 1.5, 35), 7);
-    skin.setColorAt(0, QColor(236, 228, 214));
-    skin.setColorAt(1, QColor(150, 140, 128));
-    p.setBrush(skin);
-    p.drawEllipse(QPointF(cx, 37), 4.6, 5.6);
-    // Long dark hair and beard of a man held long.
-    p.setBrush(QColor(58, 52, 46));
-    QPainterPath hair;
-    hair.moveTo(cx - 4.8, 37);
-    hair.cubicTo(cx - 5.5, 30, cx + 5.5, 30, cx + 4.8, 37);
-    hair.cubicTo(cx + 4.0, 33.5, cx - 4.0, 33.5, cx - 4.8, 37);
-    p.drawPath(hair);
-    QPainterPath beard;
-    beard.moveTo(cx - 3.8, 39);
-    beard.cubicTo(cx - 3, 44, cx + 3, 44, cx + 3.8, 39);
-    beard.cubicTo(cx + 2, 40.5, cx - 2, 40.5, cx - 3.8, 39);
-    p.setBrush(QColor(90, 84, 76));
-    p.drawPath(beard);
-    p.setBrush(QColor(20, 18, 16));
-    p.drawEllipse(QPointF(cx - 1.7, 36.4), 0.7, 0.5);
-    p.drawEllipse(QPointF(cx + 1.7, 36.4), 0.7, 0.5);
-    // Hands holding the bars.
-    p.setBrush(QColor(226, 218, 204));
-    p.drawEllipse(QPointF(hole.left() + 13.5, 51.5), 1.8, 2.2);
-    p.drawEllipse(QPointF(hole.left() + 21.5, 51.5), 1.8, 2.2);
+    // Shoulders and shirt down to the sill, the far side in shadow.
+    box(24, 52, 24, 26, shirt);
+    box(22, 56, 2, 22, shirt);
+    box(48, 56, 2, 22, shirtShadow);
+    box(42, 52, 6, 26, fold);
+    box(46, 52, 2, 26, shirtShadow);
+    box(26, 50, 20, 2, shirt);
+    box(31, 60, 1, 18, fold);
+    box(39, 62, 1, 16, fold);
+    // The open neck.
+    box(33, 50, 6, 3, skin);
+    box(34, 53, 4, 2, skin);
+    box(35, 55, 2, 1, skin);
+    // Raised arms: white sleeves up to the hands on the bars.
+    box(24, 40, 5, 14, shirt);
+    box(43, 40, 5, 14, fold);
+    box(47, 40, 1, 14, shirtShadow);
+    // The head: dark hair round a pale, shaven face.
+    box(30, 28, 12, 4, hair);
+    box(29, 31, 2, 12, hair);
+    box(41, 31, 2, 12, hair);
+    box(31, 31, 10, 15, skin);
+    box(39, 33, 2, 12, skinShadow);
+    box(32, 45, 8, 2, skin); // the chin
+    box(31, 31, 10, 2, hair); // the fringe
+    box(32, 34, 3, 1, hair);  // brows
+    box(37, 34, 3, 1, hair);
+    box(32, 36, 1, 1, skin); // eyes: white and pupil
+    box(33, 36, 2, 1, dark);
+    box(37, 36, 2, 1, dark);
+    box(39, 36, 1, 1, skinShadow);
+    box(35, 37, 1, 3, skinShadow); // nose
+    box(34, 40, 1, 1, skinShadow);
+    box(33, 42, 5, 1, QColor(140, 70, 60)); // mouth
+    box(32, 44, 7, 1, skinShadow);           // under the lip
     p.restore();
 
-    // The bars: dark olive iron, lit on one side.
-    const QColor iron(78, 80, 30), ironLight(132, 134, 64), ironDark(36, 36, 14);
-    auto barV = [&](double x) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ironDark);
-        p.drawRect(QRectF(x - 1.3, hole.top() - 2, 2.6, hole.height() + 4));
-        p.setBrush(iron);
-        p.drawRect(QRectF(x - 0.9, hole.top() - 2, 1.8, hole.height() + 4));
-        p.setBrush(ironLight);
-        p.drawRect(QRectF(x - 0.8, hole.top() - 2, 0.6, hole.height() + 4));
-    };
-    auto barH = [&](double y) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ironDark);
-        p.drawRect(QRectF(hole.left() - 2, y - 1.4, hole.width() + 4, 2.8));
-        p.setBrush(iron);
-        p.drawRect(QRectF(hole.left() - 2, y - 1.0, hole.width() + 4, 2.0));
-        p.setBrush(ironLight);
-        p.drawRect(QRectF(hole.left() - 2, y - 0.9, hole.width() + 4, 0.6));
-    };
-    // The face looks out between two bars and under the top crossbar.
-    const double barsX[] = {hole.left() + 6.5, hole.left() + 13.5, hole.left() + 21.5, hole.left() + 28.5};
-    const double barsY[] = {hole.top() + 8.5, hole.top() + 27.5, hole.top() + 45.5};
-    for (double x : barsX)
-        barV(x);
-    for (double y : barsY)
-        barH(y);
-    // Rivets where the bars cross.
-    p.setBrush(ironLight);
-    for (double x : barsX)
-        for (double y : barsY)
-            p.drawEllipse(QPointF(x - 0.3, y - 0.3), 0.7, 0.7);
+    // The bars: dark olive iron, lit on the left and the top.
+    const QColor iron(84, 86, 32), ironLight(140, 142, 70), ironDark(34, 34, 12);
+    const int barsX[] = {23, 29, 42, 48};
+    const int barsY[] = {26, 49, 68};
+    for (int x : barsX) {
+        box(x - 1, hole.top() - 2, 1, hole.height() + 4, ironLight);
+        box(x, hole.top() - 2, 2, hole.height() + 4, iron);
+        box(x + 2, hole.top() - 2, 1, hole.height() + 4, ironDark);
+    }
+    for (int y : barsY) {
+        box(hole.left() - 2, y - 1, hole.width() + 4, 1, ironLight);
+        box(hole.left() - 2, y, hole.width() + 4, 2, iron);
+        box(hole.left() - 2, y + 2, hole.width() + 4, 1, ironDark);
+    }
+    for (int x : barsX)
+        for (int y : barsY)
+            box(x, y, 1, 1, ironLight); // rivets
+    // Hands gripping the two middle bars, in front of them.
+    for (int x : {barsX[0] + 1, barsX[3] - 1}) {
+        box(x - 3, 37, 7, 6, dark);
+        box(x - 2, 38, 5, 4, skin);
+        box(x - 2, 41, 5, 1, skinShadow);
+        box(x - 2, 39, 5, 1, skinShadow); // between the fingers
+    }
 }
 
 void drawStoneCloseUp(QImage &img, int scale)
@@ -296,9 +276,12 @@ void drawStoneCloseUp(QImage &img, int scale)
 void drawIslandBack(QImage &img, int scale)
 {
     SeaScene scene;
-    scene.horizon = 0.44;
-    scene.islandX = 0.5;
-    scene.islandWidth = 0.78;
+    // A fortress filling most of the width, so that it reads at 1x.
+    scene.horizon = 0.5;
+    scene.islandX = 0.47;
+    scene.islandWidth = 0.98;
+    scene.fortressWidth = 0.88;
+    scene.outline = 0.8;
     scene.waves = 0.7;
     scene.boats = false;
     scene.darkSky = false;
@@ -311,22 +294,22 @@ void drawIslandBack(QImage &img, int scale)
 void drawSpecial(QImage &img, int index, int scale)
 {
     switch (index) {
-    case ClassicUsedUp:
+    case Images::ClassicDeckUsedUp:
         drawUsedUp(img, scale);
         break;
-    case ClassicEmpty:
+    case Images::ClassicEmptyPile:
         drawEmptyPile(img, scale);
         break;
-    case ClassicBack:
+    case Images::ClassicCardBack:
         drawWeave(img, scale);
         break;
-    case AltUsedUp:
+    case Images::AltDeckUsedUp:
         drawBarredWindow(img, scale);
         break;
-    case AltEmpty:
+    case Images::AltEmptyPile:
         drawStoneCloseUp(img, scale);
         break;
-    case AltBack:
+    case Images::AltCardBack:
         drawIslandBack(img, scale);
         break;
     default:

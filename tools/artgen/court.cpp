@@ -1,44 +1,155 @@
-// Kings, Queens and Jacks: a framed, double-ended figure in red, yellow and
-// black. The upper half is drawn once and repeated turned by 180 degrees.
+// Kings, Queens and Jacks: twelve figures, each double-ended in a frame.
+//
+// A figure is a set of flat-coloured regions filled on the pixel grid without
+// anti-aliasing; a black outline one logical pixel wide is then laid wherever
+// two regions meet, and eyes, mouths and ornaments are set pixel by pixel. So
+// every line sits on the grid at 1x and 2x alike, and a picture holds only a
+// dozen colours. The upper half is drawn once and repeated turned by 180
+// degrees; each suit's King, Queen and Jack has its own headwear, held object,
+// pose and costume colours.
 #include "art.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace art {
 
 namespace {
 
-const QColor Red(214, 0, 0);
-const QColor Yellow(255, 204, 0);
-const QColor Gold(232, 164, 0);
-const QColor Skin(255, 232, 204);
-const QColor Ink(0, 0, 0);
-const QColor White(255, 255, 255);
+// ------------------------------------------------------------- the palette
 
-// The frame around the figure, in card units.
-const QRectF Frame(12, 8, 47, 80);
-constexpr double Line = 0.7; // outline width of the figure
+enum Tone : std::uint8_t { Paper, Red, Yellow, Black, White, Skin, SkinShade, Steel, Gold, Pink, Lip };
 
-struct Painter {
-    QPainter &p;
-    void fill(const QPainterPath &path, const QColor &c, double w = Line)
-    {
-        p.setPen(w > 0 ? QPen(Ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen));
-        p.setBrush(c);
-        p.drawPath(path);
+QRgb rgbOf(Tone tone)
+{
+    switch (tone) {
+    case Paper:
+    case White:
+        return qRgb(255, 255, 255);
+    case Red:
+        return qRgb(214, 0, 0);
+    case Yellow:
+        return qRgb(255, 204, 0);
+    case Black:
+        return qRgb(0, 0, 0);
+    case Skin:
+        return qRgb(255, 224, 189);
+    case SkinShade:
+        return qRgb(222, 150, 110);
+    case Steel:
+        return qRgb(178, 188, 198);
+    case Gold:
+        return qRgb(196, 130, 0);
+    case Pink:
+        return qRgb(255, 160, 150);
+    case Lip:
+        return qRgb(190, 0, 0);
     }
-    void stroke(const QPainterPath &path, const QColor &c, double w)
+    return qRgb(255, 255, 255);
+}
+
+// The frame around the figures, in card pixels, and the figure's middle
+// column inside it.
+constexpr int FrameX = 12, FrameY = 8, FrameW = 47, FrameH = 80;
+// The line between the halves falls by this much from right to left.
+constexpr double CutRise = 6.0;
+
+// ------------------------------------------------------------- the canvas
+
+// Regions are painted as numbers into an id image; each number knows its tone
+// and whether it takes part in outlining.
+class Canvas {
+public:
+    explicit Canvas(int scale) : m_scale(scale), m_ids(FrameW * scale, FrameH * scale, QImage::Format_RGB32)
     {
-        p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        m_ids.fill(qRgb(0, 0, 0));
+        m_regions.push_back({Paper, true});
     }
-    void dot(QPointF at, double r, const QColor &c)
+
+    void fill(const QPainterPath &path, Tone tone, bool outlined = true)
     {
+        const int id = int(m_regions.size());
+        m_regions.push_back({tone, outlined});
+        QPainter p(&m_ids);
+        p.scale(m_scale, m_scale);
         p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawEllipse(at, r, r);
+        p.setBrush(QColor(qRgb(id >> 8, id & 0xff, 0)));
+        p.drawPath(path);
     }
+    void rect(double x, double y, double w, double h, Tone tone, bool outlined = true)
+    {
+        QPainterPath path;
+        path.addRect(x, y, w, h);
+        fill(path, tone, outlined);
+    }
+    void ellipse(QPointF centre, double rx, double ry, Tone tone, bool outlined = true)
+    {
+        QPainterPath path;
+        path.addEllipse(centre, rx, ry);
+        fill(path, tone, outlined);
+    }
+
+    // The regions in their tones, with the outline laid on the upper and left
+    // side of every border between two outlined regions.
+    QImage render() const
+    {
+        QImage out(m_ids.size(), QImage::Format_RGB32);
+        const int w = m_ids.width(), h = m_ids.height(), s = m_scale;
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int id = idAt(x, y);
+                const Region &r = m_regions[std::size_t(id)];
+                bool edge = false;
+                if (r.outlined) {
+                    edge = (x + s < w && differs(id, idAt(x + s, y))) || (y + s < h && differs(id, idAt(x, y + s)));
+                }
+                line[x] = edge ? qRgb(0, 0, 0) : rgbOf(r.tone);
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Region {
+        Tone tone;
+        bool outlined;
+    };
+    int idAt(int x, int y) const
+    {
+        const QRgb c = m_ids.pixel(x, y);
+        return qRed(c) << 8 | qGreen(c);
+    }
+    bool differs(int a, int b) const { return a != b && m_regions[std::size_t(b)].outlined; }
+
+    int m_scale;
+    QImage m_ids;
+    std::vector<Region> m_regions;
+};
+
+// Ornaments set on the rendered regions: whole logical pixels in one tone.
+class Pixels {
+public:
+    Pixels(QImage &img, int scale) : m_img(img), m_scale(scale) {}
+    void set(int x, int y, int w, int h, Tone tone)
+    {
+        const QRgb c = rgbOf(tone);
+        for (int yy = y * m_scale; yy < (y + h) * m_scale; ++yy)
+            for (int xx = x * m_scale; xx < (x + w) * m_scale; ++xx)
+                m_img.setPixel(xx, yy, c);
+    }
+    int scale() const { return m_scale; }
+    // At double size some features get one more device pixel of detail.
+    void fine(int dx, int dy, Tone tone)
+    {
+        if (m_scale > 1)
+            m_img.setPixel(dx, dy, rgbOf(tone));
+    }
+
+private:
+    QImage &m_img;
+    int m_scale;
 };
 
 QPainterPath poly(std::initializer_list<QPointF> pts)
@@ -56,561 +167,437 @@ QPainterPath poly(std::initializer_list<QPointF> pts)
     return path;
 }
 
-// Colours of the clothes: red and yellow take turns leading, so the four
-// figures of a rank and the three ranks of a suit do not look alike.
-struct Dress {
-    QColor cloak, robe, panel, sleeve;
+// --------------------------------------------------------- the twelve looks
+
+enum class Head : std::uint8_t {
+    BallCrown, DomeCrown, BrimmedHat, TrefoilCrown,      // Kings
+    FleuronCrown, SpikedCrown, Wimple, HeartCrown,       // Queens
+    Beret, TallCap, FlatCap, Hood,                       // Jacks
+};
+enum class Item : std::uint8_t { Orb, Sceptre, Axe, Sword, Tulip, Wand, Fan, Rose, Pike, Halberd, Dagger, Torch };
+enum class Beard : std::uint8_t { None, Pointed, Forked, Round, Square };
+
+struct Look {
+    Head head;
+    Item item;
+    Beard beard;
+    Tone hair;
+    Tone tunic, panel, sleeve, cloak; // the costume, from the middle outwards
+    Tone hat, trim;                   // headwear and the ornaments
+    bool mirrored;                    // held object on the left
+    bool handOnChest;                 // the free hand rests on the chest
 };
 
-Dress dressFor(int suit, int rank)
+// [rank - King][suit]: clubs, spades, diamonds, hearts.
+constexpr Look Looks[3][SuitCount] = {
+    {
+        {Head::BallCrown, Item::Orb, Beard::Round, Yellow, Red, Black, Yellow, Black, Yellow, Yellow, false, true},
+        {Head::DomeCrown, Item::Sceptre, Beard::Pointed, Black, Yellow, Red, Black, Red, Red, Red, true, false},
+        {Head::BrimmedHat, Item::Axe, Beard::Square, Red, Black, Yellow, Red, Yellow, Black, Yellow, true, true},
+        {Head::TrefoilCrown, Item::Sword, Beard::Forked, White, Yellow, Black, Red, Red, Yellow, Red, false, false},
+    },
+    {
+        {Head::FleuronCrown, Item::Tulip, Beard::None, Yellow, Yellow, Red, Red, Black, Yellow, Red, false, false},
+        {Head::SpikedCrown, Item::Wand, Beard::None, Black, Red, Yellow, Yellow, Red, Yellow, Black, true, true},
+        {Head::Wimple, Item::Fan, Beard::None, Yellow, Black, Red, Red, Yellow, Yellow, Red, true, false},
+        {Head::HeartCrown, Item::Rose, Beard::None, Red, Red, Yellow, Black, Yellow, Yellow, Black, false, true},
+    },
+    {
+        {Head::Beret, Item::Pike, Beard::None, Black, Yellow, Black, Red, Red, Red, Yellow, false, true},
+        {Head::TallCap, Item::Halberd, Beard::None, Yellow, Black, Yellow, Yellow, Red, Yellow, Red, true, false},
+        {Head::FlatCap, Item::Dagger, Beard::None, Black, Red, Yellow, Yellow, Black, Black, Red, false, false},
+        {Head::Hood, Item::Torch, Beard::None, Yellow, Yellow, Red, Black, Yellow, Red, Black, true, true},
+    },
+};
+
+// ------------------------------------------------------------- the body
+
+// Where the raised hand holds the object; the object's shaft is three
+// columns wide around ItemX.
+constexpr int HandX = 35, HandY = 27, ItemX = 37;
+
+void drawBody(Canvas &c, const Look &look)
 {
-    if ((suit + rank) % 2 == 1)
-        return {Red, Yellow, Red, Red};
-    return {Yellow, Red, Yellow, Yellow};
-}
-
-constexpr double CX = 36.5; // the figure's middle line
-
-// --------------------------------------------------------------- the head
-
-void drawFace(Painter &d, QPointF c, double rx, double ry, bool young, bool lady)
-{
-    QPainterPath face;
-    face.moveTo(c.x() - rx, c.y() - ry * 0.35);
-    face.cubicTo(c.x() - rx, c.y() - ry * 1.05, c.x() + rx, c.y() - ry * 1.05, c.x() + rx, c.y() - ry * 0.35);
-    face.cubicTo(c.x() + rx, c.y() + ry * 0.45, c.x() + rx * 0.55, c.y() + ry, c.x(), c.y() + ry);
-    face.cubicTo(c.x() - rx * 0.55, c.y() + ry, c.x() - rx, c.y() + ry * 0.45, c.x() - rx, c.y() - ry * 0.35);
-    face.closeSubpath();
-    d.fill(face, Skin);
-    const double ey = c.y() - ry * 0.08;
-    for (int side = -1; side <= 1; side += 2) {
-        const QPointF eye(c.x() + side * rx * 0.42, ey);
-        QPainterPath white;
-        white.addEllipse(eye, 1.05, 0.6);
-        d.fill(white, White, 0);
-        d.dot(QPointF(eye.x() + side * 0.1, eye.y()), 0.55, Ink);
-        QPainterPath brow;
-        brow.moveTo(eye.x() - side * 1.3, eye.y() - 1.3);
-        brow.quadTo(eye.x(), eye.y() - (lady ? 2.2 : 1.8), eye.x() + side * 1.4, eye.y() - 1.0);
-        d.stroke(brow, lady ? QColor(150, 90, 0) : Ink, lady ? 0.4 : 0.55);
-        if (lady) {
-            QPainterPath lash;
-            lash.moveTo(eye.x() - 1.1, eye.y() - 0.35);
-            lash.quadTo(eye.x(), eye.y() - 1.0, eye.x() + 1.1, eye.y() - 0.35);
-            d.stroke(lash, Ink, 0.45);
-        }
-    }
-    QPainterPath nose;
-    nose.moveTo(c.x() + 0.2, ey + 0.2);
-    nose.cubicTo(c.x() - 0.3, ey + 1.4, c.x() - 1.0, ey + 2.4, c.x() - 0.7, ey + 2.7);
-    nose.lineTo(c.x() + 0.6, ey + 2.7);
-    d.stroke(nose, QColor(120, 60, 30), 0.45);
-    const double my = ey + 4.0;
-    if (lady || young) {
-        d.dot(QPointF(c.x() - rx * 0.6, ey + 2.4), 0.9, QColor(255, 180, 160));
-        d.dot(QPointF(c.x() + rx * 0.6, ey + 2.4), 0.9, QColor(255, 180, 160));
-    }
-    QPainterPath mouth;
-    mouth.moveTo(c.x() - 1.3, my);
-    mouth.quadTo(c.x(), my + (lady ? 0.9 : 0.5), c.x() + 1.3, my);
-    if (lady) {
-        mouth.quadTo(c.x(), my - 0.5, c.x() - 1.3, my);
-        d.fill(mouth, Red, 0.3);
+    c.fill(poly({{4, 46}, {4, 32}, {8, 27}, {15, 24}, {32, 24}, {39, 27}, {43, 32}, {43, 46}}), look.cloak);
+    c.fill(poly({{14, 25}, {33, 25}, {36, 46}, {11, 46}}), look.tunic);
+    c.fill(poly({{20, 25}, {27, 25}, {29, 46}, {18, 46}}), look.panel);
+    if (look.handOnChest) {
+        // Upper arm down the side, forearm across the chest.
+        c.fill(poly({{8, 27}, {15, 25}, {16, 31}, {22, 31}, {22, 36}, {9, 36}}), look.sleeve);
     } else {
-        d.stroke(mouth, QColor(180, 0, 0), 0.6);
+        c.fill(poly({{8, 27}, {15, 25}, {16, 46}, {7, 46}}), look.sleeve);
     }
+    // The raised arm, bent at the elbow.
+    c.fill(poly({{31, 24}, {37, 25}, {42, 29}, {42, 37}, {38, 40}, {34, 40}, {34, 32}}), look.sleeve);
+    c.rect(35, 31, 6, 2, White);
 }
 
-void drawKingHead(Painter &d)
+void drawHand(Canvas &c, int x, int y) { c.rect(x, y, 6, 4, Skin); }
+
+void drawCollar(Canvas &c, const Look &look, int rank)
 {
-    const QPointF c(CX, 23.0);
-    const double rx = 5.0, ry = 6.2;
-    // Hair to the shoulders, behind the face.
-    QPainterPath hair;
-    hair.moveTo(c.x() - 5.8, 17.5);
-    hair.cubicTo(c.x() - 7.8, 22, c.x() - 7.6, 27, c.x() - 8.2, 31.0);
-    hair.lineTo(c.x() + 8.2, 31.0);
-    hair.cubicTo(c.x() + 7.6, 27, c.x() + 7.8, 22, c.x() + 5.8, 17.5);
-    hair.closeSubpath();
-    d.fill(hair, Yellow);
-    for (int side = -1; side <= 1; side += 2) {
-        QPainterPath lock;
-        lock.moveTo(c.x() + side * 6.2, 21);
-        lock.cubicTo(c.x() + side * 7.2, 24.5, c.x() + side * 6.6, 27.5, c.x() + side * 7.4, 30.6);
-        d.stroke(lock, Gold, 0.45);
-    }
-    drawFace(d, c, rx, ry, false, false);
-
-    // A full beard ending in a point on the chest, and a curled moustache.
-    QPainterPath beard;
-    beard.moveTo(c.x() - rx, 21.6);
-    beard.cubicTo(c.x() - 5.6, 28.5, c.x() - 3.2, 32.5, c.x(), 35.8);
-    beard.cubicTo(c.x() + 3.2, 32.5, c.x() + 5.6, 28.5, c.x() + rx, 21.6);
-    beard.cubicTo(c.x() + 4.4, 25.0, c.x() + 3.0, 27.4, c.x() + 1.6, 27.6);
-    beard.quadTo(c.x(), 28.3, c.x() - 1.6, 27.6);
-    beard.cubicTo(c.x() - 3.0, 27.4, c.x() - 4.4, 25.0, c.x() - rx, 21.6);
-    beard.closeSubpath();
-    d.fill(beard, Yellow);
-    for (int i = -2; i <= 2; ++i) {
-        QPainterPath strand;
-        strand.moveTo(c.x() + i * 1.5, 29.0 - std::abs(i) * 0.6);
-        strand.quadTo(c.x() + i * 1.3, 31.5, c.x() + i * 0.45, 34.0 - std::abs(i) * 0.4);
-        d.stroke(strand, Gold, 0.4);
-    }
-    QPainterPath tache;
-    tache.moveTo(c.x(), 25.9);
-    tache.cubicTo(c.x() - 1.6, 25.0, c.x() - 3.2, 25.6, c.x() - 3.8, 27.4);
-    tache.cubicTo(c.x() - 2.8, 26.6, c.x() - 1.4, 26.8, c.x(), 26.8);
-    tache.cubicTo(c.x() + 1.4, 26.8, c.x() + 2.8, 26.6, c.x() + 3.8, 27.4);
-    tache.cubicTo(c.x() + 3.2, 25.6, c.x() + 1.6, 25.0, c.x(), 25.9);
-    tache.closeSubpath();
-    d.fill(tache, Gold, 0.4);
-
-    // Crown: a band with three points ending in balls, and jewels.
-    const double l = c.x() - 6.2, r = c.x() + 6.2, band = 18.2, top = 15.0;
-    QPainterPath crown = poly({{l, band}, {l - 0.8, 10.8}, {l + 3.2, 14.0}, {c.x(), 9.6}, {r - 3.2, 14.0},
-                               {r + 0.8, 10.8}, {r, band}});
-    d.fill(crown, Yellow);
-    d.fill(poly({{l - 0.3, top}, {r + 0.3, top}, {r + 0.3, band}, {l - 0.3, band}}), Yellow);
-    d.dot(QPointF(c.x(), 16.6), 1.0, Red);
-    d.dot(QPointF(c.x() - 3.6, 16.6), 0.75, Ink);
-    d.dot(QPointF(c.x() + 3.6, 16.6), 0.75, Ink);
-    for (QPointF tip : {QPointF(l - 0.8, 10.3), QPointF(c.x(), 9.1), QPointF(r + 0.8, 10.3)}) {
-        QPainterPath ball;
-        ball.addEllipse(tip, 1.05, 1.05);
-        d.fill(ball, Yellow, 0.5);
-    }
-    d.dot(QPointF(c.x(), 13.2), 0.8, Red);
-}
-
-void drawQueenHead(Painter &d)
-{
-    const QPointF c(CX, 23.6);
-    const double rx = 4.6, ry = 5.8;
-    // A black veil falling from the back of the crown.
-    QPainterPath veil;
-    veil.moveTo(c.x() - 3.0, 16.0);
-    veil.cubicTo(c.x() - 9.5, 17.0, c.x() - 11.0, 27.0, c.x() - 14.5, 35.5);
-    veil.lineTo(c.x() - 8.0, 37.0);
-    veil.lineTo(c.x() - 4.0, 20.0);
-    veil.closeSubpath();
-    d.fill(veil, Ink, 0.5);
-    // Long hair in waves down to the shoulders.
-    QPainterPath hair;
-    hair.moveTo(c.x() - 5.2, 17.2);
-    hair.cubicTo(c.x() - 8.5, 20, c.x() - 6.0, 24, c.x() - 8.4, 27.5);
-    hair.cubicTo(c.x() - 10.2, 30.5, c.x() - 7.4, 33, c.x() - 9.8, 36.8);
-    hair.quadTo(c.x() - 8.2, 37.6, c.x() - 7.4, 36.2);
-    hair.quadTo(c.x() - 6.2, 37.4, c.x() - 5.0, 35.6);
-    hair.cubicTo(c.x() - 4.6, 33.0, c.x() - 3.8, 30.0, c.x() - 2.5, 28.0);
-    hair.lineTo(c.x() + 2.5, 28.0);
-    hair.cubicTo(c.x() + 3.8, 30.0, c.x() + 4.6, 33.0, c.x() + 5.0, 35.6);
-    hair.quadTo(c.x() + 6.2, 37.4, c.x() + 7.4, 36.2);
-    hair.quadTo(c.x() + 8.2, 37.6, c.x() + 9.8, 36.8);
-    hair.cubicTo(c.x() + 7.4, 33, c.x() + 10.2, 30.5, c.x() + 8.4, 27.5);
-    hair.cubicTo(c.x() + 6.0, 24, c.x() + 8.5, 20, c.x() + 5.2, 17.2);
-    hair.closeSubpath();
-    d.fill(hair, Yellow);
-    for (int side = -1; side <= 1; side += 2)
-        for (int k = 0; k < 2; ++k) {
-            QPainterPath lock;
-            const double o = 5.6 + k * 1.8;
-            lock.moveTo(c.x() + side * o, 20.5 + k);
-            lock.cubicTo(c.x() + side * (o + 1.8), 25, c.x() + side * (o - 0.4), 29, c.x() + side * (o + 1.2), 35.0);
-            d.stroke(lock, Gold, 0.4);
-        }
-    drawFace(d, c, rx, ry, true, true);
-    // Hair parted in the middle over the forehead.
-    QPainterPath fringe;
-    fringe.moveTo(c.x() - rx - 0.2, 22.0);
-    fringe.cubicTo(c.x() - 4.4, 18.6, c.x() - 1.6, 18.4, c.x(), 19.6);
-    fringe.cubicTo(c.x() + 1.6, 18.4, c.x() + 4.4, 18.6, c.x() + rx + 0.2, 22.0);
-    fringe.lineTo(c.x() + rx + 0.4, 17.5);
-    fringe.lineTo(c.x() - rx - 0.4, 17.5);
-    fringe.closeSubpath();
-    d.fill(fringe, Yellow, 0.45);
-
-    // A low crown of rounded fleurons with a red flower on top.
-    const double l = c.x() - 5.0, r = c.x() + 5.0, band = 18.4;
-    QPainterPath crown;
-    crown.moveTo(l, band);
-    crown.lineTo(l, 15.4);
-    crown.quadTo(l + 1.2, 12.4, l + 2.5, 15.2);
-    crown.quadTo(c.x() - 1.7, 11.8, c.x(), 14.6);
-    crown.quadTo(c.x() + 1.7, 11.8, r - 2.5, 15.2);
-    crown.quadTo(r - 1.2, 12.4, r, 15.4);
-    crown.lineTo(r, band);
-    crown.closeSubpath();
-    d.fill(crown, Yellow);
-    d.fill(poly({{l - 0.3, 16.4}, {r + 0.3, 16.4}, {r + 0.3, band}, {l - 0.3, band}}), Yellow);
-    for (int i = -1; i <= 1; ++i)
-        d.dot(QPointF(c.x() + i * 2.6, 17.4), 0.55, i == 0 ? Red : Ink);
-    const QPointF f(c.x(), 11.6);
-    for (int i = 0; i < 5; ++i) {
-        const double a = (i * 72 - 90) * M_PI / 180.0;
-        QPainterPath petal;
-        petal.addEllipse(QPointF(f.x() + std::cos(a) * 1.35, f.y() + std::sin(a) * 1.35), 1.15, 1.15);
-        d.fill(petal, Red, 0.35);
-    }
-    d.dot(f, 0.75, Yellow);
-}
-
-void drawJackHead(Painter &d)
-{
-    const QPointF c(CX, 24.0);
-    const double rx = 4.6, ry = 5.8;
-    // Hair cut at the jaw, curling outwards.
-    QPainterPath hair;
-    hair.moveTo(c.x() - 5.6, 18.5);
-    hair.cubicTo(c.x() - 7.0, 23, c.x() - 6.6, 27.5, c.x() - 7.6, 29.6);
-    hair.quadTo(c.x() - 6.0, 30.6, c.x() - 4.6, 29.4);
-    hair.lineTo(c.x() + 4.6, 29.4);
-    hair.quadTo(c.x() + 6.0, 30.6, c.x() + 7.6, 29.6);
-    hair.cubicTo(c.x() + 6.6, 27.5, c.x() + 7.0, 23, c.x() + 5.6, 18.5);
-    hair.closeSubpath();
-    d.fill(hair, Yellow);
-    drawFace(d, c, rx, ry, true, false);
-
-    // A feather sweeping up and back from the cap.
-    QPainterPath feather;
-    feather.moveTo(c.x() + 2.0, 16.0);
-    feather.cubicTo(c.x() + 5.0, 10.5, c.x() + 10.5, 8.6, c.x() + 14.0, 10.2);
-    feather.cubicTo(c.x() + 10.5, 11.6, c.x() + 7.5, 14.0, c.x() + 5.5, 17.5);
-    feather.closeSubpath();
-    d.fill(feather, White, 0.5);
-    QPainterPath quill;
-    quill.moveTo(c.x() + 2.8, 16.2);
-    quill.cubicTo(c.x() + 6.0, 12.0, c.x() + 10.0, 10.2, c.x() + 13.6, 10.3);
-    d.stroke(quill, Red, 0.55);
-
-    // A wide beret worn at a slant, with a band and a brooch.
-    QPainterPath cap;
-    cap.moveTo(c.x() - 7.4, 20.0);
-    cap.cubicTo(c.x() - 9.0, 13.5, c.x() - 1.0, 10.2, c.x() + 6.8, 13.0);
-    cap.cubicTo(c.x() + 9.6, 14.2, c.x() + 8.8, 17.6, c.x() + 6.2, 18.6);
-    cap.closeSubpath();
-    d.fill(cap, Red);
-    QPainterPath band;
-    band.moveTo(c.x() - 7.2, 20.2);
-    band.quadTo(c.x(), 17.2, c.x() + 6.4, 18.8);
-    band.lineTo(c.x() + 6.2, 17.2);
-    band.quadTo(c.x(), 15.6, c.x() - 7.1, 18.4);
-    band.closeSubpath();
-    d.fill(band, Ink, 0.3);
-    d.dot(QPointF(c.x() + 3.6, 16.7), 1.0, Yellow);
-    d.dot(QPointF(c.x() + 3.6, 16.7), 0.45, Red);
-}
-
-// --------------------------------------------------------------- the body
-
-constexpr double HandRX = CX + 15.5, HandRY = 41.0; // hand holding the item
-
-// A sleeve from the shoulder, bent at the elbow, to a lace cuff at `cuff`,
-// with slashes showing the lining.
-void drawSleeve(Painter &d, int side, QPointF cuff, const QColor &cloth, const QColor &lining)
-{
-    const double s = side;
-    QPainterPath sleeve;
-    sleeve.moveTo(CX + s * 10.5, 30.8);
-    sleeve.cubicTo(CX + s * 16.5, 30.6, CX + s * 20.5, 33.0, CX + s * 21.0, 37.5);
-    sleeve.cubicTo(CX + s * 21.4, 41.0, CX + s * 21.0, 44.0, CX + s * 19.5, 45.6);
-    sleeve.cubicTo(cuff.x() + s * 2.0, cuff.y() + 1.4, cuff.x() + s * 0.6, cuff.y() + 1.2, cuff.x() - s * 0.6, cuff.y() + 1.0);
-    sleeve.lineTo(cuff.x() - s * 0.4, cuff.y() - 2.6);
-    sleeve.cubicTo(cuff.x() + s * 1.6, cuff.y() - 2.4, CX + s * 15.4, cuff.y() - 2.0, CX + s * 14.6, 38.0);
-    sleeve.cubicTo(CX + s * 14.2, 35.0, CX + s * 12.0, 33.4, CX + s * 10.2, 33.4);
-    sleeve.closeSubpath();
-    d.fill(sleeve, cloth);
-    for (int k = 0; k < 2; ++k) {
-        const double x = CX + s * (15.6 + k * 2.6);
-        QPainterPath slash;
-        slash.moveTo(x, 32.4 + k * 0.6);
-        slash.quadTo(x + s * 0.9, 35.0, x + s * 0.5, 38.0 + k * 0.3);
-        d.stroke(slash, lining, 0.7);
-    }
-    // A white cuff at the wrist.
-    d.fill(poly({{cuff.x() - s * 0.4, cuff.y() - 2.7}, {cuff.x() - s * 1.9, cuff.y() - 2.6},
-                 {cuff.x() - s * 2.1, cuff.y() + 1.2}, {cuff.x() - s * 0.6, cuff.y() + 1.1}}),
-           White, 0.4);
-}
-
-void drawBody(Painter &d, const Dress &dress, int rank)
-{
-    // A cloak behind the figure, spreading to the sides of the frame.
-    QPainterPath cloak;
-    cloak.moveTo(CX - 10, 30.0);
-    cloak.cubicTo(CX - 19, 31.0, CX - 23.5, 36.0, CX - 24.6, 40.5);
-    cloak.lineTo(CX - 24.6, 60);
-    cloak.lineTo(CX + 22.6, 60);
-    cloak.lineTo(CX + 22.6, 40.5);
-    cloak.cubicTo(CX + 21.5, 36.0, CX + 19, 31.0, CX + 10, 30.0);
-    cloak.closeSubpath();
-    d.fill(cloak, dress.cloak);
-    // Its black lining shows along the edges.
-    for (int side = -1; side <= 1; side += 2) {
-        QPainterPath lining;
-        lining.moveTo(CX + side * 20.5, 36.0);
-        lining.cubicTo(CX + side * 21.8, 39.0, CX + side * 22.2, 44.0, CX + side * 22.4, 60);
-        lining.lineTo(CX + side * 23.6, 60);
-        lining.lineTo(CX + side * 23.6, 41.0);
-        lining.cubicTo(CX + side * 23.0, 38.5, CX + side * 22.2, 37.0, CX + side * 20.5, 36.0);
-        lining.closeSubpath();
-        d.fill(lining, Ink, 0);
-    }
-
-    // The body.
-    QPainterPath robe;
-    robe.moveTo(CX - 6, 29.4);
-    robe.cubicTo(CX - 10, 29.6, CX - 13.5, 30.6, CX - 14.5, 33.0);
-    robe.lineTo(CX - 15.5, 60);
-    robe.lineTo(CX + 15.5, 60);
-    robe.lineTo(CX + 14.5, 33.0);
-    robe.cubicTo(CX + 13.5, 30.6, CX + 10, 29.6, CX + 6, 29.4);
-    robe.closeSubpath();
-    d.fill(robe, dress.robe);
-
-    // Front of the garment: a panel with a row of lozenges, or stripes.
-    QPainterPath panel = poly({{CX - 4.4, 29.4}, {CX + 4.4, 29.4}, {CX + 7.0, 60}, {CX - 7.0, 60}});
-    d.fill(panel, dress.panel);
-    if (rank == Jack) {
-        for (int k = -2; k <= 2; ++k) {
-            QPainterPath stripe;
-            stripe.moveTo(CX + k * 1.8, 29.4);
-            stripe.lineTo(CX + k * 2.8, 60);
-            d.stroke(stripe, k % 2 ? dress.robe : Ink, 0.7);
-        }
-        d.fill(poly({{CX - 15.2, 44.0}, {CX + 15.2, 44.0}, {CX + 15.3, 46.0}, {CX - 15.3, 46.0}}), Ink, 0.3);
-        d.fill(poly({{CX - 1.6, 43.6}, {CX + 1.6, 43.6}, {CX + 1.6, 46.4}, {CX - 1.6, 46.4}}), Yellow, 0.4);
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            const double y = 35.0 + i * 4.2;
-            d.fill(poly({{CX, y - 1.6}, {CX + 1.3, y}, {CX, y + 1.6}, {CX - 1.3, y}}), Ink, 0);
-            d.dot(QPointF(CX - 2.5 - i * 0.2, y + 2.1), 0.45, dress.robe);
-            d.dot(QPointF(CX + 2.5 + i * 0.2, y + 2.1), 0.45, dress.robe);
-        }
-    }
-    for (int side = -1; side <= 1; side += 2) {
-        QPainterPath edge;
-        edge.moveTo(CX + side * 4.4, 29.4);
-        edge.lineTo(CX + side * 7.0, 60);
-        d.stroke(edge, Ink, 0.9);
-    }
-
-    drawSleeve(d, +1, QPointF(HandRX - 2.2, HandRY), dress.sleeve, dress.robe);
-    // The other arm rests under the cloak: a plain sleeve with a border.
-    QPainterPath armL;
-    armL.moveTo(CX - 10.5, 30.8);
-    armL.cubicTo(CX - 16.5, 30.6, CX - 20.5, 33.0, CX - 21.0, 37.5);
-    armL.lineTo(CX - 21.4, 60);
-    armL.lineTo(CX - 15.0, 60);
-    armL.lineTo(CX - 14.4, 36.0);
-    armL.cubicTo(CX - 14.0, 34.4, CX - 12.0, 33.4, CX - 10.2, 33.4);
-    armL.closeSubpath();
-    d.fill(armL, dress.sleeve);
-    for (int k = 0; k < 4; ++k)
-        d.dot(QPointF(CX - 18.0 - k * 0.1, 37.5 + k * 3.6), 0.75, dress.robe);
-
-    if (rank == King) {
-        // An ermine collar over the shoulders.
-        QPainterPath cape;
-        cape.moveTo(CX - 14.6, 33.0);
-        cape.cubicTo(CX - 11.0, 29.4, CX - 6.0, 28.6, CX, 28.8);
-        cape.cubicTo(CX + 6.0, 28.6, CX + 11.0, 29.4, CX + 14.6, 33.0);
-        cape.lineTo(CX + 13.4, 35.4);
-        cape.cubicTo(CX + 10.0, 32.8, CX + 6.0, 32.0, CX, 32.2);
-        cape.cubicTo(CX - 6.0, 32.0, CX - 10.0, 32.8, CX - 13.4, 35.4);
-        cape.closeSubpath();
-        d.fill(cape, White);
-        for (int i = -3; i <= 3; ++i) {
-            if (i == 0)
-                continue;
-            const double x = CX + i * 3.9;
-            const double y = 31.0 + std::abs(i) * std::abs(i) * 0.25;
-            d.fill(poly({{x, y - 0.9}, {x + 0.65, y + 0.9}, {x - 0.65, y + 0.9}}), Ink, 0);
-        }
-    } else if (rank == Queen) {
-        // A square neckline with a chemise, a string of beads and an edging.
-        d.fill(poly({{CX - 4.6, 29.6}, {CX + 4.6, 29.6}, {CX + 3.9, 35.2}, {CX - 3.9, 35.2}}), White, 0.5);
-        d.fill(poly({{CX - 5.6, 35.0}, {CX + 5.6, 35.0}, {CX + 5.8, 36.6}, {CX - 5.8, 36.6}}), Ink, 0);
-        for (int i = -2; i <= 2; ++i)
-            d.dot(QPointF(CX + i * 2.1, 35.8), 0.5, Yellow);
-        for (int i = -3; i <= 3; ++i) {
-            const double t = i / 3.0;
-            d.dot(QPointF(CX + t * 3.4, 30.4 + (1 - t * t) * 2.8), 0.5, Red);
-        }
-    } else {
-        // A black collar edged in yellow.
-        QPainterPath collar;
-        collar.moveTo(CX - 8.0, 29.6);
-        collar.quadTo(CX, 35.6, CX + 8.0, 29.6);
-        collar.lineTo(CX + 7.0, 32.4);
-        collar.quadTo(CX, 37.8, CX - 7.0, 32.4);
-        collar.closeSubpath();
-        d.fill(collar, Ink, 0.3);
-        QPainterPath edge;
-        edge.moveTo(CX - 7.0, 32.4);
-        edge.quadTo(CX, 37.8, CX + 7.0, 32.4);
-        d.stroke(edge, Yellow, 0.6);
-    }
-}
-
-void drawHand(Painter &d, QPointF c)
-{
-    QPainterPath hand;
-    hand.addRoundedRect(QRectF(c.x() - 2.0, c.y() - 1.7, 4.0, 3.4), 1.5, 1.5);
-    d.fill(hand, Skin, 0.5);
-}
-
-void drawKingItem(Painter &d, int suit)
-{
-    const double x = HandRX;
-    if (suit == Diamonds) {
-        // A battle axe.
-        d.fill(poly({{x - 0.6, 14}, {x + 0.6, 14}, {x + 0.6, 49}, {x - 0.6, 49}}), Gold, 0.5);
-        QPainterPath blade;
-        blade.moveTo(x - 0.6, 15.0);
-        blade.cubicTo(x - 4.5, 13.0, x - 6.5, 17.0, x - 5.6, 22.5);
-        blade.cubicTo(x - 3.8, 20.8, x - 2.0, 20.6, x - 0.6, 21.2);
-        blade.closeSubpath();
-        d.fill(blade, White);
-        d.fill(poly({{x + 0.6, 16.0}, {x + 3.0, 17.6}, {x + 0.6, 19.0}}), White, 0.45);
-    } else if (suit == Spades) {
-        // A sceptre topped with a lily.
-        d.fill(poly({{x - 0.7, 18}, {x + 0.7, 18}, {x + 0.7, 49}, {x - 0.7, 49}}), Yellow, 0.5);
-        QPainterPath lily;
-        lily.moveTo(x, 11.0);
-        lily.cubicTo(x + 1.8, 13.0, x + 1.2, 15.5, x, 17.0);
-        lily.cubicTo(x - 1.2, 15.5, x - 1.8, 13.0, x, 11.0);
-        lily.moveTo(x + 0.6, 17.0);
-        lily.cubicTo(x + 3.6, 13.6, x + 4.4, 17.0, x + 2.8, 18.0);
-        lily.lineTo(x + 0.6, 18.0);
-        lily.moveTo(x - 0.6, 17.0);
-        lily.cubicTo(x - 3.6, 13.6, x - 4.4, 17.0, x - 2.8, 18.0);
-        lily.lineTo(x - 0.6, 18.0);
-        d.fill(lily, Yellow, 0.5);
-        d.fill(poly({{x - 2.4, 18}, {x + 2.4, 18}, {x + 2.4, 19.4}, {x - 2.4, 19.4}}), Red, 0.45);
-    } else {
-        // A sword held upright.
-        d.fill(poly({{x - 1.1, 13.2}, {x, 11.0}, {x + 1.1, 13.2}, {x + 1.1, 36.2}, {x - 1.1, 36.2}}), White);
-        QPainterPath groove;
-        groove.moveTo(x, 13.5);
-        groove.lineTo(x, 35.5);
-        d.stroke(groove, QColor(150, 150, 150), 0.4);
-        d.fill(poly({{x - 3.8, 36.0}, {x + 3.8, 36.0}, {x + 3.8, 37.6}, {x - 3.8, 37.6}}), Yellow, 0.5);
-        d.fill(poly({{x - 0.75, 37.6}, {x + 0.75, 37.6}, {x + 0.75, 44.5}, {x - 0.75, 44.5}}), Red, 0.5);
-        QPainterPath pommel;
-        pommel.addEllipse(QPointF(x, 45.2), 1.2, 1.2);
-        d.fill(pommel, Yellow, 0.5);
-    }
-    drawHand(d, QPointF(HandRX, HandRY));
-}
-
-void drawQueenItem(Painter &d)
-{
-    // A tulip held up in the hand.
-    const double x = HandRX;
-    QPainterPath stem;
-    stem.moveTo(x, 42);
-    stem.cubicTo(x - 0.6, 35, x + 0.6, 30, x, 22.5);
-    d.stroke(stem, Ink, 0.8);
-    QPainterPath leaf;
-    leaf.moveTo(x + 0.1, 32.0);
-    leaf.cubicTo(x + 3.6, 31.0, x + 4.2, 28.0, x + 4.0, 26.2);
-    leaf.cubicTo(x + 2.0, 27.2, x + 0.6, 29.0, x + 0.1, 32.0);
-    d.fill(leaf, Ink, 0);
-    QPainterPath bloom;
-    bloom.moveTo(x - 3.0, 16.0);
-    bloom.lineTo(x - 1.4, 17.8);
-    bloom.lineTo(x, 15.2);
-    bloom.lineTo(x + 1.4, 17.8);
-    bloom.lineTo(x + 3.0, 16.0);
-    bloom.cubicTo(x + 3.2, 21.0, x + 1.6, 23.0, x, 23.0);
-    bloom.cubicTo(x - 1.6, 23.0, x - 3.2, 21.0, x - 3.0, 16.0);
-    bloom.closeSubpath();
-    d.fill(bloom, Red);
-    drawHand(d, QPointF(HandRX, HandRY));
-}
-
-void drawJackItem(Painter &d, int suit)
-{
-    // A halberd, or a pike with a pennant.
-    const double x = HandRX;
-    d.fill(poly({{x - 0.55, 15.5}, {x + 0.55, 15.5}, {x + 0.55, 49}, {x - 0.55, 49}}), Gold, 0.45);
-    if (suit % 2 == 0) {
-        d.fill(poly({{x, 10.6}, {x + 1.2, 13.6}, {x + 0.55, 15.8}, {x - 0.55, 15.8}, {x - 1.2, 13.6}}), White);
-        QPainterPath blade;
-        blade.moveTo(x - 0.55, 16.5);
-        blade.cubicTo(x - 3.8, 15.5, x - 4.8, 18.0, x - 4.4, 21.5);
-        blade.cubicTo(x - 3.2, 20.4, x - 1.8, 20.4, x - 0.55, 21.0);
-        blade.closeSubpath();
-        d.fill(blade, White);
-        d.fill(poly({{x + 0.55, 17.0}, {x + 3.0, 18.0}, {x + 0.55, 19.2}}), White, 0.45);
-    } else {
-        d.fill(poly({{x, 11.0}, {x + 1.1, 14.0}, {x, 15.6}, {x - 1.1, 14.0}}), White);
-        QPainterPath flag;
-        flag.moveTo(x - 0.55, 16.5);
-        flag.cubicTo(x - 3.5, 15.0, x - 5.0, 18.5, x - 8.0, 17.5);
-        flag.lineTo(x - 6.0, 20.0);
-        flag.lineTo(x - 8.0, 22.8);
-        flag.cubicTo(x - 5.0, 23.8, x - 3.5, 20.5, x - 0.55, 22.0);
-        flag.closeSubpath();
-        d.fill(flag, Red);
-    }
-    drawHand(d, QPointF(HandRX, HandRY));
-}
-
-void drawHalf(QPainter &p, int suit, int rank)
-{
-    Painter d{p};
-    drawBody(d, dressFor(suit, rank), rank);
     switch (rank) {
     case King:
-        drawKingHead(d);
-        drawKingItem(d, suit);
+        // An ermine cape over the shoulders.
+        c.fill(poly({{12, 24}, {35, 24}, {37, 29}, {10, 29}}), White);
         break;
     case Queen:
-        drawQueenHead(d);
-        drawQueenItem(d);
+        c.fill(poly({{17, 23}, {30, 23}, {29, 29}, {18, 29}}), White);
         break;
     default:
-        drawJackHead(d);
-        drawJackItem(d, suit);
+        c.fill(poly({{15, 23}, {32, 23}, {30, 27}, {17, 27}}), look.trim);
         break;
     }
-    // The suit sign in the corner of the frame.
-    const double h = suit == Diamonds ? 9 : 8;
-    drawSuit(p, suit, QPointF(Frame.left() + 5.0, Frame.top() + 6.0), h, false,
-             isRedSuit(suit) ? cardRed() : cardBlack());
+}
+
+void drawHair(Canvas &c, const Look &look, int rank)
+{
+    if (look.head == Head::Wimple || look.head == Head::Hood)
+        return;
+    QPainterPath hair;
+    if (rank == King)
+        hair.addRoundedRect(QRectF(15, 8, 18, 20), 4, 4);
+    else if (rank == Queen)
+        hair = poly({{17, 8}, {31, 8}, {34, 14}, {35, 32}, {29, 30}, {18, 30}, {12, 32}, {13, 14}});
+    else
+        hair.addRoundedRect(QRectF(16, 8, 16, 15), 3, 3);
+    c.fill(hair, look.hair);
+}
+
+void drawFace(Canvas &c)
+{
+    QPainterPath face;
+    face.moveTo(18, 10);
+    face.lineTo(30, 10);
+    face.lineTo(30, 19);
+    face.cubicTo(30, 23, 27, 24.5, 24, 24.5);
+    face.cubicTo(21, 24.5, 18, 23, 18, 19);
+    face.closeSubpath();
+    c.fill(face, Skin);
+}
+
+void drawBeard(Canvas &c, const Look &look)
+{
+    switch (look.beard) {
+    case Beard::None:
+        return;
+    case Beard::Pointed:
+        c.fill(poly({{17, 16}, {19, 16}, {19, 20}, {29, 20}, {29, 16}, {31, 16}, {31, 24}, {24, 32}, {17, 24}}),
+               look.hair);
+        return;
+    case Beard::Forked:
+        c.fill(poly({{17, 16}, {19, 16}, {19, 20}, {29, 20}, {29, 16}, {31, 16}, {31, 25}, {27, 31}, {24, 27},
+                     {21, 31}, {17, 25}}),
+               look.hair);
+        return;
+    case Beard::Round: {
+        QPainterPath beard;
+        beard.moveTo(17, 16);
+        beard.lineTo(19, 16);
+        beard.lineTo(19, 20);
+        beard.lineTo(29, 20);
+        beard.lineTo(29, 16);
+        beard.lineTo(31, 16);
+        beard.cubicTo(32, 26, 28, 30, 24, 30);
+        beard.cubicTo(20, 30, 16, 26, 17, 16);
+        beard.closeSubpath();
+        c.fill(beard, look.hair);
+        return;
+    }
+    case Beard::Square:
+        c.fill(poly({{17, 16}, {19, 16}, {19, 20}, {29, 20}, {29, 16}, {31, 16}, {31, 29}, {17, 29}}), look.hair);
+        return;
+    }
+}
+
+// ------------------------------------------------------------- headwear
+
+void drawHead(Canvas &c, const Look &look)
+{
+    switch (look.head) {
+    case Head::BallCrown:
+        c.fill(poly({{17, 12}, {17, 4}, {20.5, 7}, {24, 3}, {27.5, 7}, {31, 4}, {31, 12}}), look.hat);
+        for (double x : {17.0, 24.0, 31.0})
+            c.ellipse(QPointF(x, 3), 1.6, 1.6, look.hat);
+        c.rect(16, 9, 16, 4, look.hat);
+        return;
+    case Head::DomeCrown:
+        c.ellipse(QPointF(24, 8), 7, 5.5, look.trim);
+        c.rect(23, 1, 2, 4, Yellow);
+        c.rect(21, 2, 6, 1, Yellow);
+        c.rect(16, 9, 16, 4, Yellow);
+        return;
+    case Head::BrimmedHat:
+        c.fill(poly({{19, 10}, {20, 2}, {28, 2}, {29, 10}}), look.trim);
+        c.rect(13, 9, 22, 3, look.hat);
+        return;
+    case Head::TrefoilCrown:
+        for (double x : {18.0, 24.0, 30.0}) {
+            c.ellipse(QPointF(x, 5), 2.6, 2.6, look.hat);
+            c.rect(x - 1, 5, 2, 5, look.hat, false);
+        }
+        c.rect(16, 8, 16, 5, look.hat);
+        return;
+    case Head::FleuronCrown:
+        for (double x : {19.5, 24.0, 28.5})
+            c.ellipse(QPointF(x, 6), 2, 2.4, look.hat);
+        c.rect(17, 8, 14, 4, look.hat);
+        return;
+    case Head::SpikedCrown:
+        c.fill(poly({{17, 12}, {17, 2}, {19.5, 7}, {22, 1}, {24, 6}, {26, 1}, {28.5, 7}, {31, 2}, {31, 12}}), look.hat);
+        return;
+    case Head::Wimple:
+        c.fill(poly({{15, 7}, {33, 7}, {35, 31}, {13, 31}}), White);
+        c.fill(poly({{18, 10}, {18, 5}, {21, 7}, {24, 4}, {27, 7}, {30, 5}, {30, 10}}), look.hat);
+        return;
+    case Head::HeartCrown:
+        for (double x : {18.5, 29.5}) {
+            c.ellipse(QPointF(x, 6), 1.8, 1.8, look.hat);
+            c.rect(x - 1, 6, 2, 4, look.hat, false);
+        }
+        c.fill(poly({{21, 4}, {24, 1}, {27, 4}, {27, 9}, {21, 9}}), look.hat);
+        c.rect(16, 8, 16, 5, look.hat);
+        return;
+    case Head::Beret:
+        c.fill(poly({{18, 6}, {12, 2}, {10, 3}, {16, 9}}), White);
+        c.ellipse(QPointF(25, 7), 10, 4.5, look.hat);
+        c.rect(17, 9, 14, 3, Black);
+        return;
+    case Head::TallCap:
+        c.fill(poly({{18, 10}, {21, 2}, {27, 1}, {30, 10}}), look.hat);
+        c.rect(17, 9, 14, 3, look.trim);
+        return;
+    case Head::FlatCap:
+        c.ellipse(QPointF(24, 6), 9, 4, look.hat);
+        c.rect(14, 9, 20, 3, look.trim);
+        return;
+    case Head::Hood:
+        c.fill(poly({{16, 3}, {32, 3}, {36, 12}, {37, 31}, {11, 31}, {12, 12}}), look.hat);
+        return;
+    }
+}
+
+// Headwear that comes in front of the face: the hood's opening is cut by
+// drawing the face after it, the rest sits on the forehead.
+bool headBehindFace(Head head) { return head == Head::Hood || head == Head::Wimple; }
+
+// ------------------------------------------------------------- held objects
+
+void drawItem(Canvas &c, const Look &look)
+{
+    const int x = ItemX;
+    switch (look.item) {
+    case Item::Orb:
+        c.rect(x, 10, 3, 6, Yellow);
+        c.rect(x - 2, 11, 7, 2, Yellow);
+        c.ellipse(QPointF(x + 1.5, 21.5), 5, 5, Yellow);
+        c.rect(x - 3, 20, 10, 2, Red);
+        break;
+    case Item::Sceptre:
+        c.rect(x, 9, 3, 30, Gold);
+        c.fill(poly({{x + 1.5, 1}, {x + 4, 5}, {x + 1.5, 9}, {x - 1, 5}}), Yellow);
+        c.fill(poly({{x - 3, 4}, {x - 1, 7}, {x, 9}, {x - 3, 8}}), Yellow);
+        c.fill(poly({{x + 6, 4}, {x + 4, 7}, {x + 3, 9}, {x + 6, 8}}), Yellow);
+        c.rect(x - 2, 9, 7, 2, Red);
+        break;
+    case Item::Axe:
+        c.rect(x, 3, 3, 38, Gold);
+        c.fill(poly({{x + 3, 4}, {x + 8, 2}, {x + 8, 14}, {x + 3, 11}}), Steel);
+        c.fill(poly({{x, 4}, {x + 1.5, 1}, {x + 3, 4}}), Steel);
+        break;
+    case Item::Sword:
+        c.fill(poly({{x, 25}, {x, 5}, {x + 1.5, 1}, {x + 3, 5}, {x + 3, 25}}), Steel);
+        c.rect(x - 4, 24, 11, 2, Yellow);
+        c.rect(x, 31, 3, 4, Yellow);
+        break;
+    case Item::Tulip:
+        c.rect(x + 1, 15, 2, 13, Black);
+        c.fill(poly({{x + 3, 23}, {x + 7, 17}, {x + 7, 20}, {x + 3, 25}}), Black);
+        c.fill(poly({{x - 2, 7}, {x, 10}, {x + 1.5, 6}, {x + 3, 10}, {x + 5, 7}, {x + 5, 12}, {x + 1.5, 16}, {x - 2, 12}}),
+               Red);
+        break;
+    case Item::Wand:
+        c.rect(x, 8, 3, 32, Yellow);
+        c.ellipse(QPointF(x + 1.5, 5), 3, 3, Red);
+        break;
+    case Item::Fan: {
+        const QPointF at(x + 1.5, 29);
+        for (int k = 0; k < 5; ++k) {
+            QPainterPath wedge;
+            wedge.moveTo(at);
+            wedge.arcTo(QRectF(at.x() - 10, at.y() - 10, 20, 20), 35 + k * 22, 22);
+            wedge.closeSubpath();
+            c.fill(wedge, k % 2 ? Yellow : Red);
+        }
+        break;
+    }
+    case Item::Rose:
+        c.rect(x + 1, 16, 2, 12, Black);
+        c.fill(poly({{x + 3, 21}, {x + 7, 18}, {x + 6, 22}}), Black);
+        c.fill(poly({{x + 1, 24}, {x - 3, 20}, {x - 2, 24}}), Black);
+        c.ellipse(QPointF(x + 2, 12), 4.5, 4.5, Red);
+        break;
+    case Item::Pike:
+        c.rect(x, 6, 3, 35, Gold);
+        c.fill(poly({{x - 1, 7}, {x + 1.5, 1}, {x + 4, 7}}), Steel);
+        c.fill(poly({{x + 3, 8}, {x + 9, 10}, {x + 6, 12}, {x + 9, 14}, {x + 3, 16}}), Red);
+        break;
+    case Item::Halberd:
+        c.rect(x, 4, 3, 37, Gold);
+        c.fill(poly({{x, 5}, {x + 1.5, 1}, {x + 3, 5}}), Steel);
+        c.fill(poly({{x + 3, 6}, {x + 9, 4}, {x + 9, 14}, {x + 3, 11}}), Steel);
+        c.fill(poly({{x, 7}, {x - 4, 9}, {x, 10}}), Steel);
+        break;
+    case Item::Dagger:
+        c.fill(poly({{x, 25}, {x, 11}, {x + 1.5, 7}, {x + 3, 11}, {x + 3, 25}}), Steel);
+        c.rect(x - 3, 24, 9, 2, look.trim);
+        c.rect(x, 31, 3, 3, look.trim);
+        break;
+    case Item::Torch:
+        c.fill(poly({{x - 1, 14}, {x + 4, 14}, {x + 3, 40}, {x, 40}}), Gold);
+        c.fill(poly({{x - 3, 14}, {x - 2, 8}, {x, 10}, {x + 1.5, 2}, {x + 3, 9}, {x + 5, 6}, {x + 6, 14}}), Yellow);
+        c.fill(poly({{x, 14}, {x + 1.5, 8}, {x + 3, 14}}), Red, false);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- details
+
+void drawFeatures(Pixels &px, const Look &look, int rank)
+{
+    const Tone brow = look.hair == Yellow ? Gold : (look.hair == White ? Steel : Black);
+    px.set(19, 14, 3, 1, rank == Queen ? Gold : brow);
+    px.set(25, 14, 3, 1, rank == Queen ? Gold : brow);
+    // Eyes: the white on the outer side, the pupil inside.
+    px.set(20, 16, 1, 1, White);
+    px.set(21, 16, 1, 1, Black);
+    px.set(25, 16, 1, 1, Black);
+    px.set(26, 16, 1, 1, White);
+    px.set(23, 16, 1, 3, SkinShade);
+    px.set(22, 18, 1, 1, SkinShade);
+    if (rank == Queen) {
+        px.set(19, 15, 1, 1, Black); // lashes
+        px.set(27, 15, 1, 1, Black);
+        px.set(22, 21, 3, 1, Red);
+        px.set(23, 22, 1, 1, Lip);
+    } else {
+        px.set(22, 21, 3, 1, Lip);
+    }
+    if (look.beard == Beard::None) {
+        px.set(19, 19, 2, 1, Pink);
+        px.set(26, 19, 2, 1, Pink);
+    }
+    // At double size the pupils get a highlight.
+    const int s = px.scale();
+    px.fine(21 * s + 1, 16 * s, White);
+    px.fine(25 * s + 1, 16 * s, White);
+}
+
+void drawOrnaments(Pixels &px, const Look &look, int rank)
+{
+    // A row of buttons or jewels down the front panel.
+    for (int y = 30; y <= 42; y += 4)
+        px.set(23, y, 2, 2, look.trim == look.panel ? Black : look.trim);
+    switch (rank) {
+    case King:
+        for (int x : {14, 19, 28, 33})
+            px.set(x, 26, 1, 2, Black);
+        break;
+    case Queen:
+        for (int x = 19; x <= 27; x += 2)
+            px.set(x, 26, 1, 1, x % 4 == 3 ? Red : Gold);
+        break;
+    default:
+        break;
+    }
+    switch (look.head) {
+    case Head::BallCrown:
+    case Head::TrefoilCrown:
+    case Head::HeartCrown:
+        for (int x : {19, 23, 27})
+            px.set(x, 10, 2, 1, x == 23 ? Red : Black);
+        break;
+    case Head::DomeCrown:
+        px.set(20, 10, 2, 1, Red);
+        px.set(26, 10, 2, 1, Red);
+        break;
+    case Head::BrimmedHat:
+        px.set(20, 7, 8, 1, Yellow);
+        break;
+    case Head::FleuronCrown:
+    case Head::SpikedCrown:
+    case Head::Wimple:
+        px.set(23, 9, 2, 1, Red);
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------- assembly
+
+QImage drawUpperHalf(int scale, int suit, int rank)
+{
+    const Look &look = Looks[rank - King][suit];
+    Canvas c(scale);
+    drawBody(c, look);
+    drawHair(c, look, rank);
+    drawCollar(c, look, rank);
+    if (headBehindFace(look.head))
+        drawHead(c, look);
+    drawFace(c);
+    drawBeard(c, look);
+    if (!headBehindFace(look.head))
+        drawHead(c, look);
+    drawItem(c, look);
+    drawHand(c, HandX, HandY);
+    if (look.handOnChest)
+        c.rect(21, 31, 5, 4, Skin);
+
+    QImage img = c.render();
+    Pixels px(img, scale);
+    drawFeatures(px, look, rank);
+    drawOrnaments(px, look, rank);
+    if (look.mirrored)
+        img = img.mirrored(true, false);
+    // The suit sign in the upper corner away from the held object.
+    drawSmallSuit(img, scale, suit, look.mirrored ? FrameW - 9 : 2, 2);
+    return img;
+}
+
+// Both halves meet on a slanted line through the middle; the lower one is
+// the upper turned by 180 degrees, pixel for pixel.
+QImage doubleEnded(const QImage &upper, int scale)
+{
+    QImage out = upper.copy();
+    const int w = upper.width(), h = upper.height();
+    const double slope = -CutRise / FrameW;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double lx = (x + 0.5) / scale, ly = (y + 0.5) / scale;
+            const double d = ly - (FrameH / 2.0 + (lx - FrameW / 2.0) * slope);
+            if (std::abs(d) <= 0.5)
+                out.setPixel(x, y, qRgb(0, 0, 0));
+            else if (d > 0)
+                out.setPixel(x, y, upper.pixel(w - 1 - x, h - 1 - y));
+        }
+    }
+    // The frame line.
+    Pixels px(out, scale);
+    px.set(0, 0, FrameW, 1, Black);
+    px.set(0, FrameH - 1, FrameW, 1, Black);
+    px.set(0, 0, 1, FrameH, Black);
+    px.set(FrameW - 1, 0, 1, FrameH, Black);
+    return out;
 }
 
 } // namespace
 
-void drawCourt(QPainter &p, int suit, int rank)
+void drawCourt(QImage &img, int scale, int suit, int rank)
 {
-    const QPointF centre(CardW / 2.0, CardH / 2.0);
-    // The halves meet along a slanted line through the centre.
-    const QPointF cutL(Frame.left(), centre.y() + 3), cutR(Frame.right(), centre.y() - 3);
-    QPainterPath upper = poly({Frame.topLeft(), Frame.topRight(), cutR, cutL});
-
-    for (int half = 0; half < 2; ++half) {
-        p.save();
-        if (half) {
-            p.translate(centre);
-            p.rotate(180);
-            p.translate(-centre);
-        }
-        p.setClipPath(upper, Qt::IntersectClip);
-        drawHalf(p, suit, rank);
-        p.restore();
-    }
-
-    p.save();
-    p.setClipRect(Frame, Qt::IntersectClip);
-    p.setPen(QPen(Ink, 0.8, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(cutL, cutR);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Ink, 1.0));
-    p.drawRect(Frame.adjusted(0.5, 0.5, -0.5, -0.5));
-    p.restore();
+    const QImage picture = doubleEnded(drawUpperHalf(scale, suit, rank), scale);
+    QPainter p(&img);
+    p.drawImage(FrameX * scale, FrameY * scale, picture);
 }
 
 } // namespace art

@@ -9,7 +9,7 @@ namespace art {
 namespace {
 
 constexpr double PipHeight = 12.5;
-constexpr double ColLeft = 21.0, ColRight = 50.0, ColCentre = CardW / 2.0, MidY = CardH / 2.0;
+constexpr double ColLeft = 21.0, ColRight = 50.0, ColCentre = CardWidth / 2.0, MidY = CardHeight / 2.0;
 
 // Centres of the signs of a number card, upper half first.
 std::vector<QPointF> pipCentres(int rank)
@@ -116,7 +116,7 @@ void drawSpadeAce(QPainter &p)
 
 void drawPips(QPainter &p, int suit, int rank)
 {
-    const QColor colour = isRedSuit(suit) ? cardRed() : cardBlack();
+    const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
     for (const QPointF &c : pipCentres(rank))
         drawSuit(p, suit, c, PipHeight, c.y() > MidY, colour);
 }
@@ -127,16 +127,16 @@ void drawAce(QPainter &p, int suit)
         drawSpadeAce(p);
         return;
     }
-    const QColor colour = isRedSuit(suit) ? cardRed() : cardBlack();
+    const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
     const double h = suit == Diamonds ? 30 : 26;
     drawSuit(p, suit, QPointF(ColCentre, MidY), h, false, colour);
 }
 
 QImage drawImage(int index, int scale)
 {
-    QImage img(CardW * scale, CardH * scale, QImage::Format_RGB32);
+    QImage img(CardWidth * scale, CardHeight * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
-    if (index >= SuitCount * RankCount) {
+    if (index >= Images::FaceCount) {
         drawSpecial(img, index, scale);
     } else {
         const int suit = index / RankCount, rank = index % RankCount;
@@ -144,14 +144,14 @@ QImage drawImage(int index, int scale)
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(scale, scale);
-            p.setClipRect(QRectF(2, 2, CardW - 4, CardH - 4));
+            p.setClipRect(QRectF(2, 2, CardWidth - 4, CardHeight - 4));
             if (rank == Ace)
                 drawAce(p, suit);
-            else if (rank <= Jack)
-                drawCourt(p, suit, rank);
-            else
+            else if (rank > Jack)
                 drawPips(p, suit, rank);
         }
+        if (rank >= King && rank <= Jack)
+            drawCourt(img, scale, suit, rank);
         drawIndices(img, scale, suit, rank);
     }
     drawFrame(img, scale, outlineColour(index));

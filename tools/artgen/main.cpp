@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     for (int scale = 1; scale <= 2; ++scale) {
         const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
         art::SheetParts parts;
-        for (int i = 0; i < art::ImageCount; ++i) {
+        for (int i = 0; i < art::Images::Count; ++i) {
             parts.images.push_back(art::drawImage(i, scale));
             ok &= save(parts.images.back(),
                        dir.filePath(QStringLiteral("ilist/%1%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(suffix)));

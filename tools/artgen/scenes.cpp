@@ -258,7 +258,7 @@ void drawSeaScene(QImage &img, int scale, const QRectF &rect, const SeaScene &sc
     p.setBrush(QColor(10, 22, 50, 90));
     p.drawRect(QRectF(cx - iw * 0.42, base, iw * 0.84, H * 0.012));
 
-    drawFortress(p, cx + iw * 0.04, base - rockH * 0.75, iw * 0.7, 0.22);
+    drawFortress(p, cx + iw * 0.04, base - rockH * 0.75, iw * scene.fortressWidth, scene.outline);
 
     // Sailing boats near the right edge.
     if (scene.boats) {

@@ -8,7 +8,7 @@ namespace art {
 QImage drawContactSheet(const SheetParts &parts, int scale)
 {
     constexpr int Gap = 6, Pad = 10, Columns = RankCount;
-    const int cw = CardW * scale, ch = CardH * scale, gap = Gap * scale, pad = Pad * scale;
+    const int cw = CardWidth * scale, ch = CardHeight * scale, gap = Gap * scale, pad = Pad * scale;
     const int cardsW = Columns * cw + (Columns - 1) * gap;
     const int rows = (int(parts.images.size()) + Columns - 1) / Columns;
     const int cardsH = rows * ch + (rows - 1) * gap;

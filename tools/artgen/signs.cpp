@@ -198,7 +198,7 @@ void drawBitmap(QImage &img, int x0, int y0, int width, const char *const *rows,
             if (rows[r][c] != '#')
                 continue;
             img.setPixel(x0 + c, y0 + r, colour);
-            img.setPixel(CardW - 1 - (x0 + c), CardH - 1 - (y0 + r), colour);
+            img.setPixel(CardWidth - 1 - (x0 + c), CardHeight - 1 - (y0 + r), colour);
         }
     }
 }
@@ -224,9 +224,26 @@ void drawSuit(QPainter &p, int suit, QPointF centre, double height, bool upsideD
     p.restore();
 }
 
+void drawSmallSuit(QImage &img, int scale, int suit, int x, int y)
+{
+    const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
+    const SmallSign &s = suitBitmap(suit);
+    if (scale == 1) {
+        for (int r = 0; r < s.height; ++r)
+            for (int c = 0; c < 7; ++c)
+                if (s.rows[r][c] == '#')
+                    img.setPixel(x + c, y + r, colour.rgb());
+        return;
+    }
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    drawSuit(p, suit, QPointF(x + 3.5, y + s.height / 2.0), s.height, false, colour);
+}
+
 void drawIndices(QImage &img, int scale, int suit, int rank)
 {
-    const QColor colour = isRedSuit(suit) ? cardRed() : cardBlack();
+    const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
     if (scale == 1) {
         const Bitmap &g = rankBitmap(rank);
         drawBitmap(img, IndexX, IndexY, g.width, g.rows.data(), 9, colour.rgb());
@@ -240,9 +257,9 @@ void drawIndices(QImage &img, int scale, int suit, int rank)
     for (int half = 0; half < 2; ++half) {
         p.save();
         if (half) {
-            p.translate(CardW / 2.0, CardH / 2.0);
+            p.translate(CardWidth / 2.0, CardHeight / 2.0);
             p.rotate(180);
-            p.translate(-CardW / 2.0, -CardH / 2.0);
+            p.translate(-CardWidth / 2.0, -CardHeight / 2.0);
         }
         p.save();
         p.translate(IndexX, IndexY);

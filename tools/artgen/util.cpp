@@ -100,10 +100,10 @@ const QColor &cardBlack()
 
 QColor outlineColour(int index)
 {
-    if (index < SuitCount * RankCount) {
+    if (index < Images::FaceCount) {
         const int suit = index / RankCount, rank = index % RankCount;
         const bool plain = rank == Ace || rank >= Ten;
-        if (isRedSuit(suit) && plain)
+        if (Images::IsRedSuit(suit) && plain)
             return cardRed();
     }
     return cardBlack();
@@ -123,9 +123,9 @@ void drawFrame(QImage &img, int scale, const QColor &outline)
     // The frame is laid out on the 71 x 96 grid; at larger scales every grid
     // pixel becomes a scale x scale block, so the design stays the same.
     const QRgb ink = outline.rgb(), white = qRgb(255, 255, 255);
-    for (int y = 0; y < CardH; ++y) {
-        for (int x = 0; x < CardW; ++x) {
-            const int mx = std::min(x, CardW - 1 - x), my = std::min(y, CardH - 1 - y);
+    for (int y = 0; y < CardHeight; ++y) {
+        for (int x = 0; x < CardWidth; ++x) {
+            const int mx = std::min(x, CardWidth - 1 - x), my = std::min(y, CardHeight - 1 - y);
             if (mx >= 2 && my >= 2)
                 continue; // inside: the picture itself
             if (mx + my <= 1)
