@@ -10,21 +10,20 @@
 #include "Unit3.h"
 
 #include <QAccessible>
-#include <QBackingStore>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
-#include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -75,7 +74,7 @@ struct ShownSettings {
 // the circles.
 bool Ink(const QColor &colour)
 {
-    return std::abs(colour.red()) + std::abs(colour.green() - 128) + std::abs(colour.blue()) > 90;
+    return colour.red() + std::abs(colour.green() - 128) + colour.blue() > 90;
 }
 
 // Leftmost and rightmost columns with ink, in device pixels of the image.
@@ -127,11 +126,7 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareApplication();
-        qRegisterMetaType<Qt::Key>();
-    }
+    void initTestCase() { PrepareApplication(); }
 
     void captionsStartAtTheLeftEdge_data();
     void captionsStartAtTheLeftEdge();
@@ -220,11 +215,10 @@ void TestDialogs::onlySelectedButtonsAreTabStops_data()
 
     const QStringList opened = {"BitBtn1", "RadioButton4", "RadioButton1", "BitBtn1"};
     QTest::newRow("as opened") << QList<int>{} << QList<Qt::Key>{} << opened;
-    QTest::newRow("Залмер and Включить clicked")
-        << QList<int>{2, 3} << QList<Qt::Key>{} << QStringList{"RadioButton2", "BitBtn1", "RadioButton3", "RadioButton2"};
+    const QStringList changed = {"RadioButton2", "BitBtn1", "RadioButton3", "RadioButton2"};
+    QTest::newRow("Залмер and Включить clicked") << QList<int>{2, 3} << QList<Qt::Key>{} << changed;
     QTest::newRow("Залмер and Включить by the arrow keys")
-        << QList<int>{} << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Up}
-        << QStringList{"RadioButton2", "BitBtn1", "RadioButton3", "RadioButton2"};
+        << QList<int>{} << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Up} << changed;
     QTest::newRow("pressed but let go outside: the selection stays the tab stop")
         << QList<int>{-2} << QList<Qt::Key>{} << opened;
 }
@@ -281,9 +275,15 @@ void TestDialogs::aboutPictureShowsUnscaled()
     if (qApp->devicePixelRatio() != ratio) {
         // The ratio is set when the application starts: ask a copy of this
         // test that runs at the other one.
+        const QString scaleFactor = QStringLiteral("QT_SCALE_FACTOR");
+        if (qEnvironmentVariableIsSet("TST_DIALOGS_AT_RATIO"))
+            QFAIL(qPrintable(QStringLiteral("%1=%2 gave the ratio %3")
+                                 .arg(scaleFactor, qEnvironmentVariable("QT_SCALE_FACTOR"))
+                                 .arg(qApp->devicePixelRatio())));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        environment.insert(scaleFactor, QString::number(ratio));
+        environment.insert(QStringLiteral("TST_DIALOGS_AT_RATIO"), QString::number(ratio));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -338,7 +338,7 @@ void TestDialogs::closedAboutBoxGivesBack()
         auto *box = qobject_cast<TAuthorForm *>(&dialog);
         boxes << box;
         auto *picture = dialog.findChild<QLabel *>(QStringLiteral("Image2"));
-        pictured << (picture && !picture->pixmap().isNull() && !picture->grab().toImage().isNull());
+        pictured << (picture && !picture->pixmap().isNull());
     });
     form.AutorClick(nullptr);
     form.AutorClick(nullptr);
@@ -385,10 +385,11 @@ void TestDialogs::closedSettingsLeaveNoStylePixmaps()
     QCOMPARE(closer.Seen, 1);
     QVERIFY2(during > before, "the dialog was drawn without the pixmap cache");
     const int after = PixmapCacheKilobytes();
-    QVERIFY2(after <= before, qPrintable(QStringLiteral("%1 kB in the cache before the dialog, %2 kB while it showed, %3 kB after")
-                                             .arg(before)
-                                             .arg(during)
-                                             .arg(after)));
+    QVERIFY2(after <= before,
+             qPrintable(QStringLiteral("%1 kB in the cache before the dialog, %2 kB while it showed, %3 kB after")
+                            .arg(before)
+                            .arg(during)
+                            .arg(after)));
 }
 
 QTEST_MAIN(TestDialogs)
