@@ -35,7 +35,7 @@ QPixmap AboutPicture(qreal devicePixelRatio)
 TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TAuthorForm>())
 {
     ui->setupUi(this);
-    // Kept for the box's whole life, also while it is an empty shell.
+    // Frame, size and colour belong to the box itself and outlive its controls.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
