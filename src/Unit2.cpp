@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 TFormSet *FormSet = nullptr;
 
@@ -50,7 +51,13 @@ TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFo
     ui->BitBtn1->setAutoFillBackground(false);
 }
 
-TFormSet::~TFormSet() = default;
+TFormSet::~TFormSet()
+{
+    // What the style drew for this dialog (the circles, the frames, the
+    // button) stays in the application's pixmap cache under keys of this
+    // dialog's own palette, which no later dialog shares: let it all go.
+    QPixmapCache::clear();
+}
 
 bool TFormSet::ClassicChosen() const
 {

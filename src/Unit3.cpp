@@ -1,10 +1,13 @@
 #include "Unit3.h"
 
+#include "ImageList.h"
 #include "ui_Unit3.h"
 
+#include <QHideEvent>
 #include <QPixmap>
+#include <QTimer>
 
-#include <optional>
+#include <stdexcept>
 
 TAuthorForm *AuthorForm = nullptr;
 
@@ -12,19 +15,19 @@ namespace {
 
 constexpr QRgb DialogGrey = 0xff808080;
 
-// Every box shows the same picture: one copy, shared while any box lives,
-// and let go with the last one (a pixmap must not outlive the application).
-std::optional<QPixmap> SharedPicture;
-int LivingBoxes = 0;
-
-const QPixmap &AboutPicture()
+// The picture drawn pixel for pixel at a device pixel ratio: the sharp one
+// on sharp screens, else the ordinary one. Read straight from the resources,
+// so that no copy stays behind in the pixmap cache once the box lets go.
+QPixmap AboutPicture(qreal devicePixelRatio)
 {
-    if (!SharedPicture) {
-        QPixmap sharp(QStringLiteral(":/about@2x.png"));
-        sharp.setDevicePixelRatio(2.0);
-        SharedPicture = sharp.isNull() ? QPixmap(QStringLiteral(":/about.png")) : sharp;
+    for (const qreal ratio : {devicePixelRatio > 1.0 ? 2.0 : 1.0, 1.0}) {
+        try {
+            return QPixmap::fromImage(LoadBitmapResource(QStringLiteral("about"), ratio));
+        } catch (const std::runtime_error &) {
+            // a sharp picture missing: the ordinary one, stretched, serves
+        }
     }
-    return *SharedPicture;
+    return QPixmap();
 }
 
 } // namespace
@@ -32,20 +35,60 @@ const QPixmap &AboutPicture()
 TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TAuthorForm>())
 {
     ui->setupUi(this);
+    // Frame, size and colour belong to the box itself and outlive its controls.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor::fromRgb(DialogGrey));
     setPalette(grey);
-    ++LivingBoxes;
-    ui->Image2->setPixmap(AboutPicture());
+    ShowPicture();
 }
 
 TAuthorForm::~TAuthorForm()
 {
     if (AuthorForm == this)
         AuthorForm = nullptr;
-    if (--LivingBoxes == 0)
-        SharedPicture.reset();
+}
+
+void TAuthorForm::setVisible(bool visible)
+{
+    if (visible && !ui) {
+        ui = std::make_unique<Ui::TAuthorForm>();
+        ui->setupUi(this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void TAuthorForm::showEvent(QShowEvent *event)
+{
+    // Only now is the screen known, and with it which picture is sharp.
+    ShowPicture();
+    QDialog::showEvent(event);
+}
+
+void TAuthorForm::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Not from inside the event that closed the box, which its native
+    // window may still be delivering.
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, &TAuthorForm::GiveBackWhatShowed);
+}
+
+void TAuthorForm::ShowPicture()
+{
+    const qreal wanted = devicePixelRatio() > 1.0 ? 2.0 : 1.0;
+    const QPixmap &shown = ui->Image2->pixmap();
+    if (shown.isNull() || shown.devicePixelRatio() != wanted)
+        ui->Image2->setPixmap(AboutPicture(wanted));
+}
+
+void TAuthorForm::GiveBackWhatShowed()
+{
+    if (!ui || !isHidden())
+        return;   // given back already, or shown again in the meantime
+    destroy();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    ui.reset();
 }

@@ -9,6 +9,9 @@ class TAuthorForm;
 }
 
 // The About box: the picture, the game's name and a credit, all etched.
+// Closed, the box stays as an empty object: it gives back its controls with
+// the picture, its native window and its backing store, and is built again
+// from its stored layout if it is shown once more.
 class TAuthorForm : public QDialog {
     Q_OBJECT
 
@@ -16,8 +19,17 @@ public:
     explicit TAuthorForm(QWidget *Owner = nullptr);
     ~TAuthorForm() override;
 
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
-    std::unique_ptr<Ui::TAuthorForm> ui;
+    std::unique_ptr<Ui::TAuthorForm> ui;   // null while the box is an empty shell
+
+    void ShowPicture();
+    void GiveBackWhatShowed();
 };
 
 // The About box created last; null until the first one opens, and again

@@ -375,11 +375,12 @@ void TestRulesAbout::aboutEachUseAddsABox()
     for (const QPointer<QWidget> &box : seen)
         QVERIFY(!box->isVisible());   // closed means hidden, not gone
 
-    // One picture for all boxes.
-    const QPixmap first = seen[0]->findChild<QLabel *>(QStringLiteral("Image2"))->pixmap();
-    const QPixmap second = seen[1]->findChild<QLabel *>(QStringLiteral("Image2"))->pixmap();
-    QVERIFY(!first.isNull());
-    QCOMPARE(first.cacheKey(), second.cacheKey());
+    // Closed, a box keeps no picture.
+    const auto pictured = [](const QWidget *box) {
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) { return !label->pixmap().isNull(); });
+    };
+    QTRY_VERIFY(!pictured(seen[0]) && !pictured(seen[1]));
 
     // Centred over the main window; the platform's frames may differ by a few pixels.
     for (const QPoint &off : offCentre)

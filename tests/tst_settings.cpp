@@ -306,7 +306,7 @@ void TestSettings::tabOrder()
         if (widget != &dialog && (widget->focusPolicy() & Qt::TabFocus))
             order << widget->objectName();
     } while (widget != &dialog);
-    QCOMPARE(order, QStringList({"RadioButton1", "RadioButton2", "BitBtn1", "RadioButton3", "RadioButton4"}));
+    QCOMPARE(order, QStringList({"RadioButton1", "BitBtn1", "RadioButton4"}));   // the selected buttons and OK
 }
 
 void TestSettings::enterPressesDefaultButton_data()

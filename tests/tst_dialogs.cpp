@@ -1,0 +1,396 @@
+// The settings dialog and the About box as the player meets them: where the
+// captions stand, where a press selects, where Tab goes, which pixels the
+// About picture shows, and what a closed dialog gives back.
+
+#define Q_TEST_QPIXMAPCACHE   // QPixmapCache::totalUsed()
+
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+namespace {
+
+QRadioButton *Radio(QWidget *dialog, int number)
+{
+    return dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(number));
+}
+
+// Runs an action on each modal window as soon as it shows, then closes it
+// (unless the action did).
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(QDialog &)> action) : action(std::move(action))
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+        timer.start();
+    }
+    int Seen = 0;
+
+private:
+    QTimer timer;
+    std::function<void(QDialog &)> action;
+
+    void Poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++Seen;
+        action(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+};
+
+// The settings dialog shown and active, as the menu command opens it.
+struct ShownSettings {
+    TFormSet Dialog;
+    bool Ready()
+    {
+        Dialog.show();
+        return QTest::qWaitForWindowActive(&Dialog);
+    }
+};
+
+// Pixels that are neither the dialog's green nor close to it: lettering and
+// the circles.
+bool Ink(const QColor &colour)
+{
+    return colour.red() + std::abs(colour.green() - 128) + colour.blue() > 90;
+}
+
+// Leftmost and rightmost columns with ink, in device pixels of the image.
+std::pair<int, int> InkColumns(const QImage &shot)
+{
+    int left = shot.width(), right = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (Ink(shot.pixelColor(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+bool KeepsAPicture(const QWidget &box)
+{
+    const QList<QLabel *> labels = box.findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) { return !label->pixmap().isNull(); });
+}
+
+// What the pixmap cache holds, in kB. Qt tells it only in whole megabytes,
+// rounded up; the size of the smallest probe that tips the total over the
+// next megabyte tells the rest.
+int PixmapCacheKilobytes()
+{
+    const int megabytes = QPixmapCache::totalUsed();
+    const QString probeKey = QStringLiteral("tst_dialogs probe");
+    const auto tipsOver = [&](int kilobytes) {
+        QPixmapCache::insert(probeKey, QPixmap(256, kilobytes));   // 1 kB a row at 32 bits
+        const bool over = QPixmapCache::totalUsed() > megabytes;
+        QPixmapCache::remove(probeKey);
+        return over;
+    };
+    int low = 1, high = 1024;   // tipsOver(high) holds
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (tipsOver(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return 1024 * megabytes - low + 1;
+}
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+
+    void captionsStartAtTheLeftEdge_data();
+    void captionsStartAtTheLeftEdge();
+    void pressAnywhereInTheBoxSelects_data();
+    void pressAnywhereInTheBoxSelects();
+    void onlySelectedButtonsAreTabStops_data();
+    void onlySelectedButtonsAreTabStops();
+    void aboutPictureShowsUnscaled_data();
+    void aboutPictureShowsUnscaled();
+    void closedAboutBoxGivesBack();
+    void closedSettingsLeaveNoStylePixmaps();
+};
+
+void TestDialogs::captionsStartAtTheLeftEdge_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("Классический") << 1;
+    QTest::newRow("Залмер") << 2;
+    QTest::newRow("Включить") << 3;
+    QTest::newRow("Выключить") << 4;
+}
+
+// The caption starts at the left edge of the button's box and the circle
+// ends at its right edge, with room between them.
+void TestDialogs::captionsStartAtTheLeftEdge()
+{
+    QFETCH(int, number);
+    ShownSettings settings;
+    QVERIFY(settings.Ready());
+    QRadioButton *radio = Radio(&settings.Dialog, number);
+    QVERIFY(radio);
+    const QImage shot = radio->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto [left, right] = InkColumns(shot);
+    const QString where = QStringLiteral("ink from x %1 to %2 in a box %3 wide (device pixels)")
+                              .arg(left)
+                              .arg(right)
+                              .arg(shot.width());
+    QVERIFY2(left <= 2 * ratio, qPrintable(where));
+    QVERIFY2(right >= shot.width() - 3 * ratio, qPrintable(where));
+
+    // The caption's room lies left of the circle; the accessible name is the caption.
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    const QRect circle = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+    const int captionWidth = radio->fontMetrics().horizontalAdvance(radio->text());
+    QVERIFY2(captionWidth < circle.left(), qPrintable(where));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(radio);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), radio->text());
+}
+
+void TestDialogs::pressAnywhereInTheBoxSelects_data()
+{
+    QTest::addColumn<QPoint>("at");   // in the dialog's client area
+    QTest::addColumn<int>("number");
+    // Залмер's box is (13, 53) 113 x 17, Включить's (148, 29) 90 x 17.
+    QTest::newRow("Залмер, left of where a mirrored caption began") << QPoint(43, 61) << 2;
+    QTest::newRow("Залмер, left edge") << QPoint(13, 61) << 2;
+    QTest::newRow("Залмер, bottom-left corner") << QPoint(13, 69) << 2;
+    QTest::newRow("Залмер, top right corner") << QPoint(125, 53) << 2;
+    QTest::newRow("Включить, left edge") << QPoint(148, 37) << 3;
+    QTest::newRow("Включить, between caption and circle") << QPoint(215, 30) << 3;
+    QTest::newRow("Включить, bottom right corner") << QPoint(237, 45) << 3;
+}
+
+void TestDialogs::pressAnywhereInTheBoxSelects()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, number);
+    ShownSettings settings;
+    QVERIFY(settings.Ready());
+    QRadioButton *radio = Radio(&settings.Dialog, number);
+    QVERIFY(radio);
+    QCOMPARE(settings.Dialog.childAt(at), radio);
+    QVERIFY(!radio->isChecked());
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->mapFrom(&settings.Dialog, at));
+    QVERIFY(radio->isChecked());
+}
+
+void TestDialogs::onlySelectedButtonsAreTabStops_data()
+{
+    QTest::addColumn<QList<int>>("clicks");   // radio buttons clicked first
+    QTest::addColumn<QList<Qt::Key>>("keys"); // then keys pressed, from the first focus
+    QTest::addColumn<QStringList>("chain");   // the focus after each of four Tabs
+
+    const QStringList opened = {"BitBtn1", "RadioButton4", "RadioButton1", "BitBtn1"};
+    QTest::newRow("as opened") << QList<int>{} << QList<Qt::Key>{} << opened;
+    const QStringList changed = {"RadioButton2", "BitBtn1", "RadioButton3", "RadioButton2"};
+    QTest::newRow("Залмер and Включить clicked") << QList<int>{2, 3} << QList<Qt::Key>{} << changed;
+    QTest::newRow("Залмер and Включить by the arrow keys")
+        << QList<int>{} << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Up} << changed;
+    QTest::newRow("pressed but let go outside: the selection stays the tab stop")
+        << QList<int>{-2} << QList<Qt::Key>{} << opened;
+}
+
+void TestDialogs::onlySelectedButtonsAreTabStops()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QStringList, chain);
+    ShownSettings settings;
+    QVERIFY(settings.Ready());
+    QTRY_VERIFY(QApplication::focusWidget() == Radio(&settings.Dialog, 1));
+
+    for (const int click : clicks) {
+        QRadioButton *radio = Radio(&settings.Dialog, std::abs(click));
+        if (click > 0) {
+            QTest::mouseClick(radio, Qt::LeftButton);
+        } else {
+            // A press gives the focus; released off the button, it selects nothing.
+            QTest::mousePress(radio, Qt::LeftButton);
+            QTest::mouseRelease(radio, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+            QVERIFY(!radio->isChecked());
+            QCOMPARE(QApplication::focusWidget(), radio);
+        }
+    }
+    for (const Qt::Key key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key);
+
+    QStringList seen;
+    for (int i = 0; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(seen, chain);
+    // Backwards too.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), chain[chain.size() - 2]);
+}
+
+void TestDialogs::aboutPictureShowsUnscaled_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("ratio 1") << 1 << ":/about.png";
+    QTest::newRow("ratio 2") << 2 << ":/about@2x.png";
+}
+
+// Wherever no lettering lies over it, the box shows the stored picture pixel
+// for pixel, and the grey strip right of it and below.
+void TestDialogs::aboutPictureShowsUnscaled()
+{
+    QFETCH(int, ratio);
+    QFETCH(QString, picture);
+    if (qApp->devicePixelRatio() != ratio) {
+        // The ratio is set when the application starts: ask a copy of this
+        // test that runs at the other one.
+        const QString scaleFactor = QStringLiteral("QT_SCALE_FACTOR");
+        if (qEnvironmentVariableIsSet("TST_DIALOGS_AT_RATIO"))
+            QFAIL(qPrintable(QStringLiteral("%1=%2 gave the ratio %3")
+                                 .arg(scaleFactor, qEnvironmentVariable("QT_SCALE_FACTOR"))
+                                 .arg(qApp->devicePixelRatio())));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(scaleFactor, QString::number(ratio));
+        environment.insert(QStringLiteral("TST_DIALOGS_AT_RATIO"), QString::number(ratio));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("aboutPictureShowsUnscaled:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
+
+    const QImage stored = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(stored.size(), QSize(145, 194) * ratio);
+    TAuthorForm box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(147, 196) * ratio);
+
+    QRegion lettering;
+    for (const char *name : {"Label1", "Label2"}) {
+        auto *label = box.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label);
+        const QRect area = label->geometry();
+        lettering += QRect(area.topLeft() * ratio, area.size() * ratio);
+    }
+    int differing = 0, compared = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (lettering.contains(QPoint(x, y)))
+                continue;
+            const QRgb expected = x < stored.width() && y < stored.height() ? stored.pixel(x, y) : qRgb(128, 128, 128);
+            ++compared;
+            differing += shot.pixel(x, y) != expected;
+        }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 of %2 pixels differ from %3 and the grey strip")
+                                            .arg(differing)
+                                            .arg(compared)
+                                            .arg(picture)));
+}
+
+// A closed box keeps no picture, native window or backing store; the next
+// box opens whole, and so does a closed box shown once more.
+void TestDialogs::closedAboutBoxGivesBack()
+{
+    TForm1 form;
+    form.FormCreate(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QList<QPointer<TAuthorForm>> boxes;
+    QList<bool> pictured;
+    WhenModal closer([&](QDialog &dialog) {
+        auto *box = qobject_cast<TAuthorForm *>(&dialog);
+        boxes << box;
+        auto *picture = dialog.findChild<QLabel *>(QStringLiteral("Image2"));
+        pictured << (picture && !picture->pixmap().isNull());
+    });
+    form.AutorClick(nullptr);
+    form.AutorClick(nullptr);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(pictured, QList<bool>({true, true}));
+    QCOMPARE(AuthorForm, boxes[1].data());
+
+    for (const QPointer<TAuthorForm> &box : boxes) {
+        QVERIFY(box);
+        QTRY_VERIFY2(!KeepsAPicture(*box), "a closed box keeps its picture");
+        QVERIFY2(!box->testAttribute(Qt::WA_WState_Created), "a closed box keeps its native window");
+        QVERIFY2(box->windowHandle() == nullptr, "a closed box keeps its window");
+        QVERIFY2(box->backingStore() == nullptr, "a closed box keeps its backing store");
+        QVERIFY(box->isHidden());
+    }
+
+    // Shown once more, the last box is laid out as stored again.
+    boxes[1]->show();
+    QVERIFY(QTest::qWaitForWindowExposed(boxes[1].data()));
+    QVERIFY(KeepsAPicture(*boxes[1]));
+    for (const char *name : {"Image2", "Label1", "Label2"})
+        QVERIFY2(boxes[1]->findChild<QLabel *>(QLatin1String(name)), name);
+    QCOMPARE(boxes[1]->size(), QSize(147, 196));
+}
+
+// The style draws the dialog's circles, frames and button through the
+// application's pixmap cache; a closed dialog leaves nothing there.
+void TestDialogs::closedSettingsLeaveNoStylePixmaps()
+{
+    TForm1 form;
+    form.FormCreate(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    QCOMPARE(QPixmap(1, 1).depth(), 32);
+    const int before = PixmapCacheKilobytes();
+    int during = 0;
+    WhenModal closer([&](QDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grab();
+        during = PixmapCacheKilobytes();
+    });
+    form.NastrojkiClick(nullptr);
+    QCOMPARE(closer.Seen, 1);
+    QVERIFY2(during > before, "the dialog was drawn without the pixmap cache");
+    const int after = PixmapCacheKilobytes();
+    QVERIFY2(after <= before,
+             qPrintable(QStringLiteral("%1 kB in the cache before the dialog, %2 kB while it showed, %3 kB after")
+                            .arg(before)
+                            .arg(during)
+                            .arg(after)));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
