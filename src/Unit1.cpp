@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QTimer>
-#include <QWindow>
 
 #include <cstdlib>
 #include <ctime>
@@ -400,14 +399,11 @@ void TForm1::NastrojkiClick(QObject *)
 
 void TForm1::AutorClick(QObject *)
 {
-    // Each box stays, hidden, until the program ends.
+    // Each box stays until the program ends; closed, it gives back all it
+    // took and stays as an empty, hidden object.
     AuthorForm = new TAuthorForm(this);
     Shell::CentreOver(*AuthorForm, this);
     AuthorForm->exec();
-    // Closed, the box stays as an object; its window and backing store are
-    // handed back, since nothing shows it again.
-    if (QWindow *window = AuthorForm->windowHandle())
-        window->destroy();
 }
 
 // ---- The window -------------------------------------------------------------
