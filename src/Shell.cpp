@@ -22,10 +22,11 @@ QMargins FrameMargins(const QWidget &window)
                     outer.bottom() - inner.bottom());
 }
 
-// The main window, whose frame tells how the window manager frames ours.
-const QWidget *FramedWindow()
+// The main window once it is shown: its frame tells how the window manager
+// frames ours, and the boxes belong to it.
+QWidget *MainWindow()
 {
-    for (const QWidget *widget : QApplication::topLevelWidgets())
+    for (QWidget *widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->inherits("QMainWindow"))
             return widget;
     return nullptr;
@@ -33,7 +34,9 @@ const QWidget *FramedWindow()
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok);
+    // A child of the main window, so that a compositor that places windows
+    // itself puts the box over the game; elsewhere it is centred on the screen.
+    QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok, MainWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
     Shell::CentreOver(box, nullptr);
@@ -82,9 +85,16 @@ void ShowError(const QString &message)
     RunBox(QMessageBox::Critical, ErrorText(message));
 }
 
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void CentreOver(QWidget &window, const QWidget *owner)
 {
-    const QWidget *framed = owner ? owner : FramedWindow();
+    if (CompositorPlacesWindows())
+        return;
+    const QWidget *framed = owner ? owner : MainWindow();
     const QMargins frame = framed ? FrameMargins(*framed) : QMargins();
     QRect area;
     if (owner) {

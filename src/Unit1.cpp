@@ -542,8 +542,11 @@ void TForm1::FitOuterSize()
         return;
     const QRect inner = geometry();
     const QRect outer = frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    // Where the compositor places windows, the frame lies outside the size.
+    if (Shell::CompositorPlacesWindows())
+        frame = QMargins();
     if (frame == appliedFrame)
         return;
     appliedFrame = frame;
@@ -557,7 +560,8 @@ void TForm1::ShowCentred()
     const QRect desk = screen ? screen->geometry() : QRect(0, 0, OuterWidth, OuterHeight);
     const int left = std::max(0, (desk.width() - OuterWidth) / 2);
     const int top = std::max(0, (desk.height() - OuterHeight) / 2);
-    move(desk.left() + left, desk.top() + top);
+    if (!Shell::CompositorPlacesWindows())
+        move(desk.left() + left, desk.top() + top);
     show();
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
