@@ -21,6 +21,6 @@ ctest --test-dir build --output-on-failure || status=1
     # (set -e does not reach inside a group whose status is tested: chain.)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZALMER_SANITIZE=ON &&
         cmake --build build-asan &&
-        ctest --test-dir build-asan --output-on-failure -LE 'x11|packaging' -E '^(x11_|packaging_)'
+        ctest --test-dir build-asan --output-on-failure -LE 'x11|packaging|wayland' -E '^(x11_|packaging_)'
 ) || status=1
 exit $status

@@ -19,6 +19,9 @@ packages=(
   libx11-dev libxdamage-dev libbenchmark-dev
   # desktop integration checks and the Debian package
   desktop-file-utils appstream dpkg-dev file binutils libxml2-utils
+  lintian man-db
+  # Qt's native Wayland platform, and the headless compositor that tests it
+  qt6-wayland weston
 )
 
 missing=()
