@@ -6,7 +6,8 @@
 # pile place and keep its fixed width, and the program must say nothing: it
 # leaves the placing of its window to the compositor.
 #
-# weston's headless backend has no input devices, so nothing is clicked here.
+# weston's headless backend has no input devices, so nothing is clicked
+# here; tests/wayland/sway.sh plays the game on sway.
 #
 # Usage: weston.sh ZALMER TABLE_CHECK ILIST_DIR; the screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
