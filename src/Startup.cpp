@@ -115,37 +115,40 @@ std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
 
 void ReportDisplayFailure(const PlatformAttempt &attempt)
 {
-    if (attempt.platform.startsWith(QLatin1String("wayland"))) {
-        QString display = EnvironmentValue("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "zalmer: cannot open the Wayland display %s; start it from a desktop session\n",
-                     qPrintable(display.isEmpty() ? QStringLiteral("wayland-0") : display));
-        return;
-    }
-    const QString display = EnvironmentValue("DISPLAY");
-    std::fprintf(stderr, "zalmer: cannot open the display %s; start it from a desktop session\n",
-                 qPrintable(display.isEmpty() ? QStringLiteral("(none)") : display));
+    const bool wayland = attempt.platform.startsWith(QLatin1String("wayland"));
+    const QString display = EnvironmentValue(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    const QString shown = !display.isEmpty() ? display : wayland ? QStringLiteral("wayland-0") : QStringLiteral("(none)");
+    std::fprintf(stderr, "zalmer: cannot open the %sdisplay %s; start it from a desktop session\n",
+                 wayland ? "Wayland " : "", qPrintable(shown));
 }
 
+// The platform and Qt's reason; then the platforms Qt has, where it says.
+void ReportPlatformFailure(const PlatformAttempt &failed, const QString &fatal)
+{
+    const QString reason =
+        failed.said.isEmpty() ? fatal.section(QLatin1Char('\n'), 0, 0) : failed.said.join(QLatin1String("; "));
+    const QString platform = failed.platform.isEmpty() ? RequestedPlatform() : failed.platform;
+    std::fprintf(stderr, "zalmer: Qt cannot start its \"%s\" platform: %s\n", qPrintable(platform),
+                 qPrintable(reason));
+    static const QLatin1String available("Available platform plugins are: ");
+    if (const qsizetype at = fatal.indexOf(available); at >= 0) {
+        QString list = fatal.mid(at + available.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (list.endsWith(QLatin1Char('.')))
+            list.chop(1);
+        std::fprintf(stderr, "zalmer: the platforms Qt has here: %s\n", qPrintable(list));
+    }
+}
+
+// A display problem only when every platform tried failed on its display.
 [[noreturn]] void ReportStartupFailure(const QString &fatal)
 {
     const std::vector<PlatformAttempt> attempts = PlatformAttempts(fatal);
-    const auto failedOtherwise = std::find_if(attempts.begin(), attempts.end(),
-                                              [](const PlatformAttempt &attempt) { return !attempt.displayFailed; });
-    if (failedOtherwise == attempts.end() && !attempts.empty()) {
+    const auto otherwise = std::find_if(attempts.begin(), attempts.end(),
+                                        [](const PlatformAttempt &attempt) { return !attempt.displayFailed; });
+    if (otherwise == attempts.end() && !attempts.empty())
         ReportDisplayFailure(attempts.front());
-    } else {
-        const PlatformAttempt failed = failedOtherwise != attempts.end() ? *failedOtherwise : PlatformAttempt{};
-        const QString reason = failed.said.isEmpty() ? fatal.section(QLatin1Char('\n'), 0, 0) : failed.said.join(QLatin1String("; "));
-        std::fprintf(stderr, "zalmer: Qt cannot start its \"%s\" platform: %s\n",
-                     qPrintable(failed.platform.isEmpty() ? RequestedPlatform() : failed.platform), qPrintable(reason));
-        static const QLatin1String available("Available platform plugins are: ");
-        if (const qsizetype at = fatal.indexOf(available); at >= 0) {
-            QString list = fatal.mid(at + available.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
-            if (list.endsWith(QLatin1Char('.')))
-                list.chop(1);
-            std::fprintf(stderr, "zalmer: the platforms Qt has here: %s\n", qPrintable(list));
-        }
-    }
+    else
+        ReportPlatformFailure(otherwise != attempts.end() ? *otherwise : PlatformAttempt{}, fatal);
     std::fflush(stderr);
     std::_Exit(1);
 }
