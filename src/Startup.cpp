@@ -96,6 +96,9 @@ std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
     std::vector<PlatformAttempt> attempts;
     PlatformAttempt current;
     for (const StartupNote &note : StartupNotes()) {
+        // Remarks about the runtime folder never say why a platform failed.
+        if (note.text.startsWith(QLatin1String("QStandardPaths:")))
+            continue;
         current.said << note.text;
         current.displayFailed = current.displayFailed || SaysDisplayFailed(note.text);
         if (const QRegularExpressionMatch match = verdict.match(note.text); match.hasMatch()) {
