@@ -8,8 +8,10 @@
 # up only on Qt's native Wayland platform.
 #
 # Checked: a deal, a move, the loss box, the settings dialog and the About
-# box (each a window of its own that sway puts over the main window), and
-# Exit from the menu, with nothing printed by the program.
+# box, and Exit from the menu, with nothing printed by the program. Each box
+# is a window of its own that belongs to the main window: the game's
+# Wayland requests (WAYLAND_DEBUG) make it the main window's child
+# (xdg_toplevel.set_parent), and sway shows it over the main window.
 #
 # Usage: sway.sh ZALMER TABLE_CHECK ILIST_DIR; screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
@@ -64,7 +66,7 @@ fail() {
 }
 die() {
     echo "FAIL: $*" >&2
-    [ -f "$work/zalmer.log" ] && { echo "-- the program's output:"; cat "$work/zalmer.log"; } >&2
+    [ -f "$work/zalmer.log" ] && { echo "-- the program's output:"; own_output; } >&2
     [ -f "$work/sway.log" ] && { echo "-- sway's last words:"; tail -n 15 "$work/sway.log"; } >&2
     exit 1
 }
@@ -117,7 +119,7 @@ for ((x = 60300; x < 60400; x++)); do
     [ -e "/tmp/.X11-unix/X$x" ] || [ -e "/tmp/.X$x-lock" ] || break
 done
 as_user HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket" DISPLAY=":$x" \
-    LC_ALL=C.UTF-8 "$work/bin/zalmer" >"$work/zalmer.log" 2>&1 &
+    LC_ALL=C.UTF-8 WAYLAND_DEBUG=client "$work/bin/zalmer" >"$work/zalmer.log" 2>&1 &
 zalmer_pid=$!
 
 # windows: "x y width height<TAB>title" of every client window sway shows.
@@ -176,6 +178,20 @@ settle() {
     return 1
 }
 
+# The Wayland requests go to the log as "[time]  -> object@id.request(...)";
+# anything else there the program printed itself.
+own_output() { grep -v '^\[[ 0-9.]*\] ' "$work/zalmer.log" || true; }
+MAIN_TOPLEVEL=""
+children() { grep -c "xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@$MAIN_TOPLEVEL)" "$work/zalmer.log" || true; }
+# belongs_to_main WHAT BEFORE: one more window was made a child of the main
+# window than BEFORE.
+belongs_to_main() {
+    local now
+    now=$(children)
+    echo "$1: $now window(s) so far made children of the main window"
+    [ "$now" -gt "$2" ] || fail "$1 was not made a child of the main window"
+}
+
 # over_main TITLE: the window TITLE lies within the main window's rectangle.
 over_main() {
     local main other mx my mw mh ox oy ow oh
@@ -191,6 +207,8 @@ over_main() {
 started() { grep -q "every pile place shows its picture exactly" "$work/check.log"; }
 settle started || die "no dealt table on the screen: $(cat "$work/check.log")"
 keep 01-first-deal
+MAIN_TOPLEVEL=$(grep -m1 -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$work/zalmer.log" | sed 's/.*@//')
+[ -n "$MAIN_TOPLEVEL" ] || die "no xdg_toplevel request in the program's log"
 log "table at $TX,$TY: ${PICTURE[*]}"
 
 # ---- a deal ---------------------------------------------------------------------
@@ -249,8 +267,10 @@ for ((deal = 0; deal < 9; deal++)); do
     settle dealt || true
 done
 if settle used_up; then
+    before_box=$(children)
     click_deck
     if wait_windows 2; then
+        belongs_to_main "the loss box" "$before_box"
         sleep 0.3
         look || true
         keep 04-loss-box
@@ -270,8 +290,10 @@ fi
 
 # ---- the settings dialog and the About box ----------------------------------------------
 look || die "the table is gone"
+before_box=$(children)
 click_table "$SETTINGS_X" "$MENU_Y"   # a top-level item without a submenu
 if wait_windows 2; then
+    belongs_to_main "the settings dialog" "$before_box"
     sleep 0.3
     look || true
     keep 05-settings
@@ -282,8 +304,10 @@ else
     fail "no settings dialog from the menu: $(windows)"
 fi
 look || die "the table is gone"
+before_box=$(children)
 menu "$HELP_X" "$SECOND_ITEM_Y"
 if wait_windows 2; then
+    belongs_to_main "the About box" "$before_box"
     sleep 0.3
     look || true
     keep 06-about
@@ -312,7 +336,8 @@ if [ -z "$status" ]; then
 elif [ "$status" -ne 0 ]; then
     fail "the program ended with exit code $status"
 fi
-[ -s "$work/zalmer.log" ] && fail "the program printed: $(head -c 600 "$work/zalmer.log")"
+printed=$(own_output)
+[ -z "$printed" ] || fail "the program printed: $(head -c 600 <<<"$printed")"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
