@@ -12,8 +12,9 @@ status=0
 ctest --test-dir build --output-on-failure || status=1
 
 # The sanitizer build. The tests that drive the real program under an X
-# server and the packaging tests run in the build above only (labels x11
-# and packaging; the name pattern covers tests not labelled yet).
+# server or a Wayland compositor and the packaging tests run in the build
+# above only (labels x11, wayland and packaging; the name pattern covers
+# tests not labelled yet).
 (
     export ASAN_OPTIONS=halt_on_error=1:exitcode=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -21,6 +22,6 @@ ctest --test-dir build --output-on-failure || status=1
     # (set -e does not reach inside a group whose status is tested: chain.)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZALMER_SANITIZE=ON &&
         cmake --build build-asan &&
-        ctest --test-dir build-asan --output-on-failure -LE 'x11|packaging' -E '^(x11_|packaging_)'
+        ctest --test-dir build-asan --output-on-failure -LE 'x11|packaging|wayland' -E '^(x11_|packaging_)'
 ) || status=1
 exit $status

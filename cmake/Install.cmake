@@ -1,10 +1,13 @@
 # Installing the game as a desktop application, and the Debian package.
 #
 #   cmake --install BUILD --prefix PREFIX   installs
-#     bin/zalmer
+#     games/zalmer                      (a game: /usr/games in the package)
 #     share/applications/<app id>.desktop
 #     share/icons/hicolor/<N>x<N>/apps/<icon name>.png  (N = 16 ... 256)
 #     share/metainfo/<app id>.metainfo.xml
+#     share/man/man6/zalmer.6.gz, share/man/ru/man6/zalmer.6.gz
+#     share/doc/zalmer/copyright        (machine-readable, from LICENSE)
+#     share/doc/zalmer/changelog.gz     (res/debian/changelog)
 #   cpack -G DEB in BUILD (or the target "package") makes
 #     zalmer_<version>_<arch>.deb
 #
@@ -52,7 +55,9 @@ configure_file(${PROJECT_SOURCE_DIR}/res/zalmer.metainfo.xml.in ${ZALMER_METAINF
 # A distribution's build puts no path of its own into the program.
 set_target_properties(${ZALMER_EXECUTABLE} PROPERTIES INSTALL_RPATH "")
 
-install(TARGETS ${ZALMER_EXECUTABLE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(ZALMER_INSTALL_GAMESDIR games)
+set(ZALMER_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${ZALMER_EXECUTABLE})
+install(TARGETS ${ZALMER_EXECUTABLE} RUNTIME DESTINATION ${ZALMER_INSTALL_GAMESDIR})
 install(FILES ${ZALMER_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZALMER_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS ZALMER_ICON_SIZES)
@@ -60,6 +65,47 @@ foreach(size IN LISTS ZALMER_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${ZALMER_ICON_NAME}.png)
 endforeach()
+
+# The manual pages, English and Russian, and the package's changelog:
+# compressed as Debian wants them, without a name or a time stamp inside.
+function(zalmer_gzip source target)
+  execute_process(COMMAND gzip -9n -c ${source} OUTPUT_FILE ${target} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${source} failed")
+  endif()
+endfunction()
+set(ZALMER_DOC_DIR ${CMAKE_BINARY_DIR}/res/doc)
+foreach(page zalmer zalmer.ru)
+  configure_file(${PROJECT_SOURCE_DIR}/res/man/${page}.6.in ${ZALMER_DOC_DIR}/${page}.6 @ONLY)
+  zalmer_gzip(${ZALMER_DOC_DIR}/${page}.6 ${ZALMER_DOC_DIR}/${page}.6.gz)
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/res/debian/changelog ${ZALMER_DOC_DIR}/changelog COPYONLY)
+zalmer_gzip(${ZALMER_DOC_DIR}/changelog ${ZALMER_DOC_DIR}/changelog.gz)
+install(FILES ${ZALMER_DOC_DIR}/zalmer.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+        RENAME ${ZALMER_EXECUTABLE}.6.gz)
+install(FILES ${ZALMER_DOC_DIR}/zalmer.ru.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6
+        RENAME ${ZALMER_EXECUTABLE}.6.gz)
+install(FILES ${ZALMER_DOC_DIR}/changelog.gz DESTINATION ${ZALMER_INSTALL_DOCDIR})
+
+# The copyright file in Debian's machine-readable format, made from LICENSE
+# so that the two cannot disagree: its holder line and its terms, each line
+# indented by one space and an empty line written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)")
+  message(FATAL_ERROR "LICENSE has no copyright line")
+endif()
+set(ZALMER_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${license}" "Permission is hereby granted" terms_start)
+if(terms_start LESS 0)
+  message(FATAL_ERROR "LICENSE does not hold the terms of the ${ZALMER_LICENSE} licence")
+endif()
+string(SUBSTRING "${license}" ${terms_start} -1 terms)
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+set(ZALMER_LICENSE_TERMS " ${terms}")
+configure_file(${PROJECT_SOURCE_DIR}/res/debian/copyright.in ${ZALMER_DOC_DIR}/copyright @ONLY)
+install(FILES ${ZALMER_DOC_DIR}/copyright DESTINATION ${ZALMER_INSTALL_DOCDIR})
 
 # The Debian package.
 set(CPACK_PACKAGE_NAME ${ZALMER_EXECUTABLE})
@@ -103,8 +149,9 @@ zalmer_wrap(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${ZALMER_DESCRIPTION_EN}")
 # ones the table and the dialogs ask for by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-urw-base35")
-# Qt's own buttons and menus in Russian.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own buttons and menus in Russian; Qt's native platform on a Wayland
+# session (without it Qt goes through XWayland, where the game works too).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_FILE_NAME "${ZALMER_EXECUTABLE}_${ZALMER_VERSION}")

@@ -23,6 +23,8 @@ string(CONCAT ZALMER_DESCRIPTION_EN
     "and every card of the row that matches the rank of the middle card of the three is "
     "moved onto it. The game is won when the row is cleared before the deck runs out, "
     "which happens very rarely. The game speaks Russian.")
+# PLACEHOLDER: the owner's address is not known yet. Replace it here and in
+# the trailer lines of res/debian/changelog before publishing the package.
 set(ZALMER_MAINTAINER "Zalmer developers <zalmer@example.org>")
 # Where published copies of docs/screenshot*.png can be fetched (a URL
 # ending in "/"); the metainfo lists screenshots only when this is set.

@@ -19,6 +19,10 @@ packages=(
   libx11-dev libxdamage-dev libbenchmark-dev
   # desktop integration checks and the Debian package
   desktop-file-utils appstream dpkg-dev file binutils libxml2-utils
+  lintian man-db
+  # Qt's native Wayland platform; the compositors that test it: weston
+  # headless for the pictures, sway inside Xvfb for play with a pointer
+  qt6-wayland weston sway jq
 )
 
 missing=()

@@ -23,10 +23,11 @@ QMargins FrameMargins(const QWidget &window)
                     outer.bottom() - inner.bottom());
 }
 
-// The main window, whose frame tells how the window manager frames ours.
-const QWidget *FramedWindow()
+// The main window once it is shown: its frame tells how the window manager
+// frames ours, and the boxes belong to it.
+QWidget *MainWindow()
 {
-    for (const QWidget *widget : QApplication::topLevelWidgets())
+    for (QWidget *widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->inherits("QMainWindow"))
             return widget;
     return nullptr;
@@ -57,7 +58,8 @@ private:
 
     void Fit()
     {
-        const QMargins frame = FrameMargins(window);
+        // Where the compositor places windows, their frames lie outside the size.
+        const QMargins frame = Shell::CompositorPlacesWindows() ? QMargins() : FrameMargins(window);
         if (frame == applied)
             return;
         applied = frame;
@@ -67,7 +69,9 @@ private:
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok);
+    // A child of the main window, so that a compositor that places windows
+    // itself puts the box over the game; elsewhere it is centred on the screen.
+    QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok, MainWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
     Shell::CentreOver(box, nullptr);
@@ -116,9 +120,16 @@ void ShowError(const QString &message)
     RunBox(QMessageBox::Critical, ErrorText(message));
 }
 
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void CentreOver(QWidget &window, const QWidget *owner)
 {
-    const QWidget *framed = owner ? owner : FramedWindow();
+    if (CompositorPlacesWindows())
+        return;
+    const QWidget *framed = owner ? owner : MainWindow();
     const QMargins frame = framed ? FrameMargins(*framed) : QMargins();
     QRect area;
     if (owner) {
@@ -149,7 +160,8 @@ void ShowCentredOnDesktop(QWidget &window, QSize outer)
     const QRect desk = screen ? screen->geometry() : QRect(QPoint(0, 0), outer);
     const int left = std::max(0, (desk.width() - outer.width()) / 2);
     const int top = std::max(0, (desk.height() - outer.height()) / 2);
-    window.move(desk.left() + left, desk.top() + top);
+    if (!CompositorPlacesWindows())
+        window.move(desk.left() + left, desk.top() + top);
     window.show();
 }
 

@@ -30,9 +30,15 @@ void ShowMessage(const QString &text);
 void ShowError(const QString &message);
 QString ErrorText(const QString &message);
 
+// True where the compositor places top-level windows and a client cannot
+// move them (Wayland): dialogs and boxes are then only made transient for
+// the main window, and the compositor puts them over it.
+bool CompositorPlacesWindows();
+
 // Places a window about to be shown so that its frame is centred over the
 // owner's frame (or over the screen, without an owner). The window manager
-// frames it like the main window, whose frame is known by then.
+// frames it like the main window, whose frame is known by then. Does nothing
+// where the compositor places windows.
 void CentreOver(QWidget &window, const QWidget *owner);
 
 // Keeps a top-level window's outer size, frame and menu bar included: the

@@ -8,12 +8,16 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,25 +39,144 @@ QIcon ApplicationIcon()
     return icon;
 }
 
-// While the application object connects to the window system, a display
-// that cannot be opened ends the program with one clear line instead of the
-// platform plugin's report and an abort.
+// While the application object sets up its window system, what Qt says is
+// kept back. If the set-up fails, a display that cannot be opened ends the
+// program with one clear line, and any other failure with Qt's own reason in
+// one or two lines, instead of the platform plugin's report and an abort.
+// If it succeeds, what was kept goes on to the ordinary handler, less the
+// platform plugins' chatter.
 QtMessageHandler OrdinaryMessages = nullptr;
+
+struct StartupNote {
+    QtMsgType type;
+    const char *category;   // Qt's categories are static strings
+    QString text;
+};
+
+std::vector<StartupNote> &StartupNotes()
+{
+    static std::vector<StartupNote> notes;
+    return notes;
+}
+
+// One platform plugin tried and given up, with everything said meanwhile.
+struct PlatformAttempt {
+    QString platform;
+    QStringList said;
+    bool displayFailed = false;
+};
+
+// The platform plugins' own words for a display that is missing or refuses
+// the connection.
+bool SaysDisplayFailed(const QString &text)
+{
+    return text.startsWith(QLatin1String("could not connect to display"))
+        || text.startsWith(QLatin1String("Failed to create wl_display"));
+}
+
+QString EnvironmentValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+// The platform asked for when Qt's words name none (a plugin that ends the
+// program itself).
+QString RequestedPlatform()
+{
+    const QString requested = EnvironmentValue("QT_QPA_PLATFORM").section(QLatin1Char(';'), 0, 0);
+    return requested.isEmpty() ? QStringLiteral("default") : requested.section(QLatin1Char(':'), 0, 0);
+}
+
+// Splits what Qt said into the plugins it tried: each try ends with its
+// verdict, which names the plugin. `fatal` is Qt's last word.
+std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
+{
+    static const QRegularExpression verdict(QStringLiteral("platform plugin \"([^\"]*)\""));
+    std::vector<PlatformAttempt> attempts;
+    PlatformAttempt current;
+    for (const StartupNote &note : StartupNotes()) {
+        // Remarks about the runtime folder never say why a platform failed.
+        if (note.text.startsWith(QLatin1String("QStandardPaths:")))
+            continue;
+        current.said << note.text;
+        current.displayFailed = current.displayFailed || SaysDisplayFailed(note.text);
+        if (const QRegularExpressionMatch match = verdict.match(note.text); match.hasMatch()) {
+            current.platform = match.captured(1);
+            attempts.push_back(current);
+            current = {};
+        }
+    }
+    if (!fatal.contains(QLatin1String("no Qt platform plugin could be initialized")))
+        current.said << fatal.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (!current.said.isEmpty()) {
+        current.platform = RequestedPlatform();
+        attempts.push_back(current);
+    }
+    return attempts;
+}
+
+void ReportDisplayFailure(const PlatformAttempt &attempt)
+{
+    const bool wayland = attempt.platform.startsWith(QLatin1String("wayland"));
+    const QString display = EnvironmentValue(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    const QString shown = !display.isEmpty() ? display : wayland ? QStringLiteral("wayland-0") : QStringLiteral("(none)");
+    std::fprintf(stderr, "zalmer: cannot open the %sdisplay %s; start it from a desktop session\n",
+                 wayland ? "Wayland " : "", qPrintable(shown));
+}
+
+// The platform and Qt's reason; then the platforms Qt has, where it says.
+void ReportPlatformFailure(const PlatformAttempt &failed, const QString &fatal)
+{
+    const QString reason =
+        failed.said.isEmpty() ? fatal.section(QLatin1Char('\n'), 0, 0) : failed.said.join(QLatin1String("; "));
+    const QString platform = failed.platform.isEmpty() ? RequestedPlatform() : failed.platform;
+    std::fprintf(stderr, "zalmer: Qt cannot start its \"%s\" platform: %s\n", qPrintable(platform),
+                 qPrintable(reason));
+    static const QLatin1String available("Available platform plugins are: ");
+    if (const qsizetype at = fatal.indexOf(available); at >= 0) {
+        QString list = fatal.mid(at + available.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (list.endsWith(QLatin1Char('.')))
+            list.chop(1);
+        std::fprintf(stderr, "zalmer: the platforms Qt has here: %s\n", qPrintable(list));
+    }
+}
+
+// A display problem only when every platform tried failed on its display.
+[[noreturn]] void ReportStartupFailure(const QString &fatal)
+{
+    const std::vector<PlatformAttempt> attempts = PlatformAttempts(fatal);
+    const auto otherwise = std::find_if(attempts.begin(), attempts.end(),
+                                        [](const PlatformAttempt &attempt) { return !attempt.displayFailed; });
+    if (otherwise == attempts.end() && !attempts.empty())
+        ReportDisplayFailure(attempts.front());
+    else
+        ReportPlatformFailure(otherwise != attempts.end() ? *otherwise : PlatformAttempt{}, fatal);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtFatalMsg) {
-        const char *display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "zalmer: cannot open the display %s; start it from a desktop session\n",
-                     display && *display ? display : "(none)");
-        std::_Exit(1);
+    if (type == QtFatalMsg)
+        ReportStartupFailure(message);
+    StartupNotes().push_back({type, context.category, message});
+}
+
+// Hands on what Qt said during a set-up that worked.
+void ReleaseStartupNotes()
+{
+    for (const StartupNote &note : StartupNotes()) {
+        if (note.category && std::strncmp(note.category, "qt.qpa", 6) == 0)
+            continue;
+        const QMessageLogContext context(nullptr, 0, nullptr, note.category);
+        if (OrdinaryMessages)
+            OrdinaryMessages(note.type, context, note.text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(note.type, context, note.text)));
     }
-    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
-        return;
-    if (OrdinaryMessages)
-        OrdinaryMessages(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    StartupNotes().clear();
+    StartupNotes().shrink_to_fit();
 }
 
 } // namespace
@@ -102,6 +225,7 @@ int RunZalmer(int argc, char **argv)
     OrdinaryMessages = qInstallMessageHandler(StartupMessages);
     TApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(OrdinaryMessages);
+    ReleaseStartupNotes();
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build tree, checks what it holds and
-# what it says about itself, unpacks it into a scratch root and starts the
+# what it says about itself, has lintian check it (any error or warning
+# fails), checks that its copyright file, the metainfo and LICENSE name the
+# same licence, unpacks it into a scratch root and starts the
 # packaged program in an X session of its own: its main window must come up
 # with the table painted, carry the window class the desktop entry names,
 # and close on the window manager's alt+F4.
@@ -12,6 +14,7 @@ cpack=$2
 build=$3
 : "${ZALMER_VERSION:?}" "${ZALMER_EXECUTABLE:?}" "${ZALMER_APP_ID:?}" "${ZALMER_ICON_NAME:?}"
 here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 source "$here/x11-session.sh"
 
 work=$(mktemp -d)
@@ -60,12 +63,18 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 \
     fonts-liberation2 fonts-dejavu-core fonts-urw-base35; do
     grep -qx "$package" "$work/depends" || fail "Depends lacks $package"
 done
-field Recommends | grep -qw qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"
+for package in qt6-translations-l10n qt6-wayland; do
+    field Recommends | tr ',' '\n' | grep -qx " *$package" || fail "Recommends lacks $package"
+done
 
 echo "== dpkg-deb -c"
 dpkg-deb -c "$deb" | awk '{print $1, $6}' | tee "$work/contents"
 has() { grep -qFx -- "$1 ./usr/$2" "$work/contents" || fail "the package lacks /usr/$2 ($1)"; }
-has -rwxr-xr-x "bin/$ZALMER_EXECUTABLE"
+has -rwxr-xr-x "games/$ZALMER_EXECUTABLE"
+has -rw-r--r-- "share/man/man6/$ZALMER_EXECUTABLE.6.gz"
+has -rw-r--r-- "share/man/ru/man6/$ZALMER_EXECUTABLE.6.gz"
+has -rw-r--r-- "share/doc/$ZALMER_EXECUTABLE/copyright"
+has -rw-r--r-- "share/doc/$ZALMER_EXECUTABLE/changelog.gz"
 has -rw-r--r-- "share/applications/$ZALMER_APP_ID.desktop"
 has -rw-r--r-- "share/metainfo/$ZALMER_APP_ID.metainfo.xml"
 for size in 16 32 48 64 128 256; do
@@ -73,10 +82,39 @@ for size in 16 32 48 64 128 256; do
 done
 stop_if_failed
 
-echo "== the packaged program"
+echo "== lintian"
+# Every tag it shows, information included; errors and warnings fail.
+lintian --info --display-info "$deb" >"$work/lintian.log" 2>&1
+grep -v '^N:' "$work/lintian.log" | grep -v 'running with root privileges' || true
+grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+stop_if_failed
+
 root=$work/root
 dpkg -x "$deb" "$root"
-program=$root/usr/bin/$ZALMER_EXECUTABLE
+
+echo "== the licence"
+# LICENSE at the root, the metainfo's project licence and the copyright
+# file's licence name and terms say the same.
+license=$source_dir/LICENSE
+copyright=$root/usr/share/doc/$ZALMER_EXECUTABLE/copyright
+project_license=$(xmllint --xpath 'string(/component/project_license)' \
+    "$root/usr/share/metainfo/$ZALMER_APP_ID.metainfo.xml")
+copyright_license=$(sed -n 's/^License: //p' "$copyright")
+echo "metainfo: $project_license; copyright: $copyright_license; LICENSE: $(head -n1 "$license")"
+[ "$project_license" = MIT ] || fail "the metainfo declares '$project_license', not MIT"
+[ "$copyright_license" = "$project_license" ] \
+    || fail "the copyright file's licence is '$copyright_license', the metainfo's '$project_license'"
+[ "$(head -n1 "$license")" = "MIT License" ] || fail "LICENSE is not the MIT licence"
+holder=$(sed -n 's/^Copyright (c) //p' "$license")
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name '$holder' as LICENSE does"
+# The copyright file's terms, unfolded, are LICENSE's from "Permission" on.
+sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/terms.copyright"
+sed -n '/^Permission is hereby granted/,$p' "$license" >"$work/terms.license"
+diff -u "$work/terms.license" "$work/terms.copyright" || fail "the copyright file's terms differ from LICENSE"
+stop_if_failed
+
+echo "== the packaged program"
+program=$root/usr/games/$ZALMER_EXECUTABLE
 file "$program" | grep -q "stripped" && ! file "$program" | grep -q "not stripped" \
     || fail "the packaged program is not stripped"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$ZALMER_APP_ID.desktop")

@@ -2,7 +2,8 @@
 # Installs the build into a scratch prefix and checks the desktop
 # integration there: the desktop entry and the metainfo pass their
 # validators, and the names that tie them together (program, icon, desktop
-# id, version) point at files that were really installed.
+# id, version) point at files that were really installed. The program is a
+# game and lies in games/; its manual pages and Debian documents lie beside.
 #
 # Usage: install.sh CMAKE CPACK BUILD_DIR; the product's names come in the
 # environment (ZALMER_VERSION, ZALMER_EXECUTABLE, ZALMER_APP_ID, ZALMER_ICON_NAME).
@@ -49,7 +50,7 @@ xpath() { xmllint --xpath "string($1)" "$metainfo"; }
 echo "== names"
 exec_line=$(entry Exec)
 [ "$exec_line" = "$ZALMER_EXECUTABLE" ] || fail "Exec is '$exec_line', want '$ZALMER_EXECUTABLE' with no arguments"
-[ -x "$prefix/bin/$exec_line" ] || fail "Exec names $exec_line, which is not installed in bin/"
+[ -x "$prefix/games/$exec_line" ] || fail "Exec names $exec_line, which is not installed in games/"
 [ "$(entry Terminal)" = false ] || fail "Terminal is not false"
 [ "$(entry Categories)" = "Qt;Game;CardGame;" ] || fail "Categories are '$(entry Categories)'"
 
@@ -69,13 +70,30 @@ done
 [ "$(xpath "/component/launchable[@type='desktop-id']")" = "$(basename "$desktop")" ] \
     || fail "metainfo launchable does not name $(basename "$desktop")"
 binary=$(xpath /component/provides/binary)
-[ -x "$prefix/bin/$binary" ] || fail "metainfo provides binary '$binary', which is not installed"
+[ -x "$prefix/games/$binary" ] || fail "metainfo provides binary '$binary', which is not installed"
 [ "$(xpath /component/name)" = "$(entry Name)" ] || fail "metainfo name and desktop Name differ"
 [ "$(xpath /component/summary)" = "$(entry Comment)" ] || fail "metainfo summary and desktop Comment differ"
 release=$(xpath "/component/releases/release[1]/@version")
 [ "$release" = "$ZALMER_VERSION" ] || fail "metainfo release is '$release', want '$ZALMER_VERSION'"
 [[ "$(xpath "/component/releases/release[1]/@date")" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] \
     || fail "the release has no date"
+
+echo "== manual pages and documents"
+for page in man/man6 man/ru/man6; do
+    file=$prefix/share/$page/$ZALMER_EXECUTABLE.6.gz
+    if [ ! -f "$file" ]; then
+        fail "no manual page $file"
+        continue
+    fi
+    # Rendered without a complaint from groff, with a name line for whatis.
+    warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page/$ZALMER_EXECUTABLE.6: $warnings"
+    lexgrog "$file" | grep -q ": \"$ZALMER_EXECUTABLE - " || fail "$page/$ZALMER_EXECUTABLE.6 has no whatis line: $(lexgrog "$file")"
+done
+doc=$prefix/share/doc/$ZALMER_EXECUTABLE
+[ -f "$doc/copyright" ] || fail "no $doc/copyright"
+changelog_version=$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version 2>&1) || fail "changelog: $changelog_version"
+[ "$changelog_version" = "$ZALMER_VERSION" ] || fail "the changelog's last version is '$changelog_version', want '$ZALMER_VERSION'"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

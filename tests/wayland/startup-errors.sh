@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The program when Qt cannot set up its window system. A missing or refused
+# display (X11 or Wayland) gets the one short line about the display; any
+# other failure names the platform and gives Qt's reason, in one or two
+# lines. The exit code is 1 in every case, and nothing hangs.
+#
+# "Wayland without its plugin" runs a copy of the program whose qt.conf
+# points at a plugin folder holding every platform but Wayland's.
+#
+# Usage: startup-errors.sh ZALMER
+set -euo pipefail
+zalmer=$1
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/runtime" "$work/home"
+chmod 700 "$work/runtime"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect WHAT LINES REGEX ENV...: runs the program with only ENV (besides a
+# private home) and expects exit code 1 within 10 s and at most LINES lines
+# on stderr, the last of which matches REGEX; nothing on stdout.
+expect() {
+    local what=$1 lines=$2 regex=$3 status=0
+    shift 3
+    env -i PATH="$PATH" LC_ALL=C.UTF-8 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$@" \
+        timeout 10 "${program:-$zalmer}" >"$work/out" 2>"$work/err" || status=$?
+    echo "-- $what: exit code $status"
+    sed 's/^/   /' "$work/err"
+    [ "$status" -eq 1 ] || fail "$what: exit code $status, want 1"
+    [ -s "$work/out" ] && fail "$what: printed on stdout: $(head -c 300 "$work/out")"
+    local count
+    count=$(wc -l <"$work/err")
+    [ "$count" -ge 1 ] && [ "$count" -le "$lines" ] || fail "$what: $count line(s) on stderr, want 1 to $lines"
+    tail -n1 "$work/err" | grep -Eq -- "$regex" || fail "$what: the last line does not match /$regex/"
+}
+
+# A display number with nothing behind it.
+for ((n = 60200; n < 60300; n++)); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+
+echo "== a missing or refused display: the short line"
+expect "X display :$n that nobody serves" 1 "^zalmer: cannot open the display :$n; start it from a desktop session$" \
+    DISPLAY=":$n"
+expect "Wayland display that does not exist" 1 \
+    "^zalmer: cannot open the Wayland display no-such-socket; start it from a desktop session$" \
+    WAYLAND_DISPLAY=no-such-socket
+expect "QT_QPA_PLATFORM=wayland, no compositor" 1 \
+    "^zalmer: cannot open the Wayland display no-such-socket; start it from a desktop session$" \
+    QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=no-such-socket
+expect "QT_QPA_PLATFORM=xcb, no DISPLAY" 1 "^zalmer: cannot open the display \\(none\\); start it from a desktop session$" \
+    QT_QPA_PLATFORM=xcb
+
+# An X server that wants a cookie the program does not have. The server's
+# reason and an empty line come first, from the X library itself.
+: >"$work/xauthority"
+xauth -q -f "$work/xauthority" add ":$n" . "$(mcookie)"
+: >"$work/display"
+Xvfb -displayfd 3 -auth "$work/xauthority" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for ((i = 0; i < 100; i++)); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ -s "$work/display" ]; then
+    refused=":$(head -n1 "$work/display")"
+    expect "X display $refused refusing the connection" 3 \
+        "^zalmer: cannot open the display $refused; start it from a desktop session$" \
+        DISPLAY="$refused" XAUTHORITY=/dev/null
+else
+    fail "Xvfb with a cookie did not start: $(cat "$work/xvfb.log")"
+fi
+
+echo "== any other failure: the platform and Qt's reason"
+expect "QT_QPA_PLATFORM=bogus" 2 "^zalmer: the platforms Qt has here: .*\\bxcb\\b" QT_QPA_PLATFORM=bogus
+grep -qx 'zalmer: Qt cannot start its "bogus" platform: Could not find the Qt platform plugin "bogus" in ""' \
+    "$work/err" || fail "QT_QPA_PLATFORM=bogus: no line naming the platform and Qt's reason"
+grep -q 'cannot open' "$work/err" && fail "QT_QPA_PLATFORM=bogus: the message blames a display"
+
+plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
+mkdir -p "$work/nowayland/bin" "$work/nowayland/plugins/platforms"
+for plugin in "$plugins"/platforms/*.so; do
+    case $(basename "$plugin") in
+    *wayland*) ;;
+    *) ln -s "$plugin" "$work/nowayland/plugins/platforms/" ;;
+    esac
+done
+cp "$zalmer" "$work/nowayland/bin/zalmer"
+printf '[Paths]\nPlugins=%s\n' "$work/nowayland/plugins" >"$work/nowayland/bin/qt.conf"
+program=$work/nowayland/bin/zalmer expect "QT_QPA_PLATFORM=wayland without the plugin" 2 \
+    "^zalmer: the platforms Qt has here: " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-0
+grep -qx 'zalmer: Qt cannot start its "wayland" platform: Could not find the Qt platform plugin "wayland" in ""' \
+    "$work/err" || fail "wayland without the plugin: no line naming the platform and Qt's reason"
+grep -qw 'wayland' <(tail -n1 "$work/err") && fail "wayland without the plugin: the list of platforms names wayland"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "every start-up failure is told plainly"
