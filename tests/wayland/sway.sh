@@ -320,19 +320,28 @@ fi
 
 # ---- Exit ----------------------------------------------------------------------------
 look || die "the table is gone"
-menu "$GAME_X" "$SECOND_ITEM_Y"
+# A loaded machine may open the drop-down after the second click has gone
+# by; then the menu is closed and chosen again.
 status=""
-for ((i = 0; i < 50; i++)); do
-    if ! kill -0 "$zalmer_pid" 2>/dev/null; then
-        status=0
-        wait "$zalmer_pid" || status=$?
-        zalmer_pid=""
-        break
+for ((attempt = 0; attempt < 3; attempt++)); do
+    [ -z "$status" ] || break
+    menu "$GAME_X" "$SECOND_ITEM_Y"
+    for ((i = 0; i < 50; i++)); do
+        if ! kill -0 "$zalmer_pid" 2>/dev/null; then
+            status=0
+            wait "$zalmer_pid" || status=$?
+            zalmer_pid=""
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$status" ]; then
+        import -window root "$work/shot.png" && keep "07-exit-try-$attempt"
+        xdotool key Escape
     fi
-    sleep 0.1
 done
 if [ -z "$status" ]; then
-    fail "the program still runs 5 s after Игра -> Выход"
+    fail "the program still runs after three tries of Игра -> Выход"
 elif [ "$status" -ne 0 ]; then
     fail "the program ended with exit code $status"
 fi
