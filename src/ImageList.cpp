@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 QString ResourcePath(const QString &name, qreal devicePixelRatio)
@@ -50,6 +51,11 @@ TPicture::TPicture(const QString &resourceName) : resourceName(resourceName)
 {
 }
 
+TPicture::TPicture(const QString &resourceName, const QImage &normal)
+    : resourceName(resourceName), normal(Opaque(normal, 1.0))
+{
+}
+
 TPicture::TPicture(const QImage &normal, const QImage &sharp)
     : normal(Opaque(normal, 1.0)), sharp(sharp.isNull() ? QImage() : Opaque(sharp, 2.0)), sharpTried(true)
 {
@@ -84,6 +90,14 @@ const QImage &TPicture::Image(qreal devicePixelRatio) const
     return Normal();
 }
 
+// The picture in logical pixels, from the form that ratio uses.
+QSize TPicture::LogicalSize(qreal devicePixelRatio) const
+{
+    if (devicePixelRatio > 1.0 && !Sharp().isNull())
+        return sharp.size() / 2;
+    return Normal().size();
+}
+
 // The picture as device pixels for a painter that scales by scale: one of
 // the two forms, or the scaled copy kept for that scale.
 const QImage &TPicture::DevicePixels(qreal scale) const
@@ -94,7 +108,8 @@ const QImage &TPicture::DevicePixels(qreal scale) const
         return sharpPixels;
     if (scaledFor != scale) {
         const QImage &source = scale > 1.0 && !Sharp().isNull() ? sharpPixels : Normal();
-        const QSize size(int(std::ceil(Normal().width() * scale)), int(std::ceil(Normal().height() * scale)));
+        const QSize logical = LogicalSize(scale);
+        const QSize size(int(std::ceil(logical.width() * scale)), int(std::ceil(logical.height() * scale)));
         scaled = Opaque(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 1.0);
         scaledFor = scale;
     }
@@ -129,12 +144,15 @@ void TPicture::Draw(QPainter &canvas, int x, int y) const
 
 void TPicture::Tile(QPainter &canvas, const QRect &area) const
 {
-    const QSize step = Normal().size();
-    if (step.isEmpty() || area.isEmpty())
+    if (area.isEmpty())
+        return;
+    const qreal ratio = canvas.device()->devicePixelRatio();
+    const QSize step = LogicalSize(ratio);
+    if (step.isEmpty())
         return;
     const Placement placement = PlaceOn(canvas);
     if (!placement.DevicePixels) {
-        const QImage &picture = Image(canvas.device()->devicePixelRatio());
+        const QImage &picture = Image(ratio);
         for (int y = area.top(); y <= area.bottom(); y += step.height())
             for (int x = area.left(); x <= area.right(); x += step.width())
                 canvas.drawImage(QPoint(x, y), picture);
@@ -164,8 +182,30 @@ TImageList::TImageList()
         pictures[i] = TPicture(ImageName(i));
 }
 
+TImageList::~TImageList()
+{
+    if (preloading.valid())
+        preloading.wait();
+}
+
+void TImageList::Preload(std::span<const int> indices, qreal devicePixelRatio)
+{
+    if (preloading.valid())
+        preloading.get();
+    std::vector<const TPicture *> wanted;
+    for (const int index : indices)
+        if (index >= 0 && index < Count)
+            wanted.push_back(&pictures[index]);
+    preloading = std::async(std::launch::async, [wanted = std::move(wanted), devicePixelRatio] {
+        for (const TPicture *picture : wanted)
+            picture->Image(devicePixelRatio);
+    });
+}
+
 const TPicture &TImageList::Picture(int index) const
 {
+    if (preloading.valid())
+        preloading.get();
     return pictures[index];
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <array>
+#include <future>
+#include <span>
 
 class QPainter;
 class QRect;
@@ -23,6 +25,8 @@ public:
     TPicture() = default;
     // ":/NAME.png" and ":/NAME@2x.png".
     explicit TPicture(const QString &resourceName);
+    // The ordinary form already read; the sharp one is read on first use.
+    TPicture(const QString &resourceName, const QImage &normal);
     TPicture(const QImage &normal, const QImage &sharp);
     TPicture(const TPicture &) = delete;
     TPicture &operator=(const TPicture &) = delete;
@@ -44,6 +48,7 @@ private:
     struct Placement;
     const QImage &Normal() const;
     const QImage &Sharp() const;   // null when there is none
+    QSize LogicalSize(qreal devicePixelRatio) const;
     const QImage &DevicePixels(qreal scale) const;
     Placement PlaceOn(const QPainter &canvas) const;
 
@@ -65,6 +70,12 @@ public:
     static constexpr int Count = zalmer::Images::Count;
 
     TImageList();
+    ~TImageList();
+
+    // Reads the pictures of those indices for that pixel ratio on another
+    // thread, while this one goes on (showing the window, say); the first
+    // use of any picture waits for it.
+    void Preload(std::span<const int> indices, qreal devicePixelRatio);
 
     // Draws image i with its top-left pixel at (x, y); on a device of pixel
     // ratio 2 the sharp twice-as-large picture takes the same logical place.
@@ -76,6 +87,7 @@ private:
     const TPicture &Picture(int index) const;
 
     std::array<TPicture, Count> pictures;
+    mutable std::future<void> preloading;
 };
 
 // Loads a picture of the program's own resources by name (":/NAME.png",
