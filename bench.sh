@@ -140,6 +140,15 @@ calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
         ratio=$(calc "${z%% *} / $e")
         row "… ÷ the empty window's (medians)" "$ratio $ratio $ratio" "$n" "1" "≤ 1.15" "$(verdict "$ratio" "<=" 1.15)" \
             "${c:+$(calc "$c / $e")}"
+        # Each round's ratio: the load of the moment weighs on both programs.
+        rounds() {   # file, field
+            paste -d' ' <(column "$1" "$2") <(column "$BENCH_OUT/startup-empty.txt" "$2") | awk 'NF == 2 { print $1 / $2 }'
+        }
+        pr=$(rounds "$BENCH_OUT/startup-zalmer.txt" 6 | bench_stats)
+        row "… ÷ the empty window's, round by round" "$pr" "$n" "1" "≤ 1.15" "$(verdict "${pr%% *}" "<=" 1.15)" \
+            "$(rounds "$BENCH_OUT/startup-compare.txt" 6 | median)"
+        row "… CPU time ÷ the empty window's, round by round" "$(rounds "$BENCH_OUT/startup-zalmer.txt" 8 | bench_stats)" "$n" "1" "" "" \
+            "$(rounds "$BENCH_OUT/startup-compare.txt" 8 | median)"
         row "… exec → window mapped (ms)" "$(column "$BENCH_OUT/startup-zalmer.txt" 4 | bench_stats)" "$n" \
             "$(column "$BENCH_OUT/startup-empty.txt" 4 | median)" "" "" "$(column "$BENCH_OUT/startup-compare.txt" 4 | median)"
         row "… CPU time used until the table showed (ms)" "$(column "$BENCH_OUT/startup-zalmer.txt" 8 | bench_stats)" "$n" \
