@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -195,21 +196,19 @@ void TForm1::ConnectMenu()
 void TForm1::FormCreate(QObject *, const QString &tileResource)
 {
     Background = std::make_unique<QImage>();
+    backgroundTile = TPicture();
     // The tile is stored with a palette; drawn as it is, every pass would
-    // convert it again.
+    // convert it again. Its sharp form is read when a sharp screen asks
+    // (without one, the ordinary tile serves sharp screens too).
     *Background = LoadBitmapResource(tileResource).convertToFormat(QImage::Format_RGB32);
-    try {
-        backgroundSharp = LoadBitmapResource(tileResource, 2.0).convertToFormat(QImage::Format_RGB32);
-    } catch (const std::exception &) {
-        backgroundSharp = QImage();   // the ordinary tile serves sharp screens too
-    }
+    backgroundTile = TPicture(tileResource, *Background);
     Invalidate();
 }
 
 void TForm1::FormDestroy(QObject *)
 {
     Background.reset();
-    backgroundSharp = QImage();
+    backgroundTile = TPicture();
 }
 
 // ---- Play -----------------------------------------------------------------
@@ -324,13 +323,7 @@ void TForm1::TileBackgroundOn(QPainter &canvas) const
 {
     if (!Background || Background->isNull())
         return;
-    const bool sharp = canvas.device()->devicePixelRatio() > 1.0 && !backgroundSharp.isNull();
-    const QImage &tile = sharp ? backgroundSharp : *Background;
-    const int width = Background->width();
-    const int height = Background->height();
-    for (int y = 0; y < ClientHeight(); y += height)
-        for (int x = 0; x < ClientWidth(); x += width)
-            canvas.drawImage(QPoint(x, y), tile);
+    backgroundTile.Tile(canvas, QRect(0, 0, ClientWidth(), ClientHeight()));
 }
 
 void TForm1::TileBackground()
@@ -379,12 +372,20 @@ QImage TForm1::ComposeFullPass() const
     const qreal ratio = SurfacePixelRatio();
     QImage image(QSize(ClientWidth(), ClientHeight()) * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.fill(TableGreen);
+    ComposeInto(image);
+    return image;
+}
+
+// A full pass over every pixel of image.
+void TForm1::ComposeInto(QImage &image) const
+{
+    // The alternative look's tiles cover the whole table.
+    if (ClassicInterface || !Background || Background->isNull())
+        image.fill(TableGreen);
     QPainter canvas(&image);
     // Only a fractional pixel ratio scales pictures; smooth them then.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     PaintTableOn(canvas);
-    return image;
 }
 
 TForm1::PassKey TForm1::CurrentPassKey() const
@@ -403,10 +404,63 @@ TForm1::PassKey TForm1::CurrentPassKey() const
     return key;
 }
 
+namespace {
+constexpr int DeckPlaceIndex = int(PilePlaces.size());
+
+QRect CardPlaceRect(int place)
+{
+    const QPoint at = place == DeckPlaceIndex ? DeckPlace : QPoint(PilePlaces[place].X, PilePlaces[place].Y);
+    return {at, QSize(CardWidth, CardHeight)};
+}
+} // namespace
+
+std::vector<int> TForm1::CardsChangedFor(const PassKey &key) const
+{
+    if (!screenMatchesLastPass || screen.isNull())
+        return {};
+    PassKey sameCards = key;
+    sameCards.Images = lastPass.Images;
+    sameCards.DeckHasCards = lastPass.DeckHasCards;
+    if (!(sameCards == lastPass))
+        return {};
+    std::vector<int> changed;
+    for (int i = 0; i < int(key.Images.size()); ++i)
+        if (key.Images[i] != lastPass.Images[i])
+            changed.push_back(i);
+    if (key.DeckHasCards != lastPass.DeckHasCards)
+        changed.push_back(DeckPlaceIndex);
+    return changed;
+}
+
+void TForm1::DrawCardAt(QPainter &canvas, int place) const
+{
+    const QRect at = CardPlaceRect(place);
+    const int image = place == DeckPlaceIndex ? DeckImage(Cards.DeckHasCards(), ClassicInterface)
+                                              : PileImage(PilePlaces[place].Row, PilePlaces[place].Pile);
+    IList.Draw(canvas, at.x(), at.y(), image);
+}
+
 void TForm1::FullPass()
 {
-    screen = ComposeFullPass();
-    lastPass = CurrentPassKey();
+    const PassKey key = CurrentPassKey();
+    const qreal ratio = SurfacePixelRatio();
+    const std::vector<int> changed = CardsChangedFor(key);
+    if (!changed.empty()) {
+        // Only cards differ, and each covers its own place: the rest of
+        // the screen already shows what a pass would paint.
+        QPainter canvas(&screen);
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const int place : changed)
+            DrawCardAt(canvas, place);
+    } else if (screen.size() == QSize(ClientWidth(), ClientHeight()) * ratio && screen.devicePixelRatio() == ratio
+               && screen.format() == QImage::Format_RGB32) {
+        // Into the image on the screen: a fresh one of 1.6 MB (6.6 MB at
+        // ratio 2) would cost its page faults every pass.
+        ComposeInto(screen);
+    } else {
+        screen = ComposeFullPass();
+    }
+    lastPass = key;
     screenMatchesLastPass = true;
     fullPassPending = false;
 }
@@ -422,7 +476,16 @@ void TForm1::ServePaint()
 void TForm1::Invalidate()
 {
     fullPassPending = true;
-    surface->update();
+    // A move of cards sends only their places to the window system.
+    const std::vector<int> changed = CardsChangedFor(CurrentPassKey());
+    if (changed.empty()) {
+        surface->update();
+        return;
+    }
+    QRegion places;
+    for (const int place : changed)
+        places += CardPlaceRect(place);
+    surface->update(places);
 }
 
 void TForm1::Repaint()
@@ -474,7 +537,17 @@ void TForm1::ClockTimerTimer(QObject *)
         return;
     }
     Repaint();
-    ClockText = FormatClockText(QDateTime::currentDateTime());
+    // The text changes once a minute: it is formatted (local time, five
+    // numbers) only when the minute changes, when the system clock went
+    // back, or when the text was set from elsewhere.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = now / 60000;   // local minutes start with UTC ones
+    if (minute != clockMinute || now < clockLastMs || ClockText != clockFormatted) {
+        ClockText = FormatClockText(QDateTime::fromMSecsSinceEpoch(now));
+        clockFormatted = ClockText;
+        clockMinute = minute;
+    }
+    clockLastMs = now;
 }
 
 void TForm1::RulesClick(QObject *)
@@ -558,6 +631,13 @@ void TForm1::ShowCentred()
     const int left = std::max(0, (desk.width() - OuterWidth) / 2);
     const int top = std::max(0, (desk.height() - OuterHeight) / 2);
     move(desk.left() + left, desk.top() + top);
+    // The pictures of the first frame are read on the other core while the
+    // window is mapped.
+    std::array<int, PilePlaces.size() + 1> shown{};
+    for (int i = 0; i < int(PilePlaces.size()); ++i)
+        shown[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
+    shown.back() = DeckImage(Cards.DeckHasCards(), ClassicInterface);
+    IList.Preload(shown, screen ? screen->devicePixelRatio() : 1.0);
     show();
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDateTime;
 class QPainter;
@@ -163,7 +164,10 @@ private:
     };
 
     QImage screen;               // what the table shows on the screen
-    QImage backgroundSharp;      // the tile for sharp screens
+    TPicture backgroundTile;     // Background, and its sharp form read on first use
+    qint64 clockMinute = -1;     // the minute ClockText was formatted for (ms since the epoch / 60000)
+    qint64 clockLastMs = 0;      // the tick's time; a later tick earlier than it is a jump back
+    QString clockFormatted;      // the text the tick formatted last
     PassKey lastPass;
     bool screenMatchesLastPass = false;
     bool fullPassPending = true;
@@ -176,7 +180,13 @@ private:
     void ConnectMenu();
     void ServePaint();
     void FullPass();
+    void ComposeInto(QImage &image) const;
     PassKey CurrentPassKey() const;
+    // The places (0..11 the piles, 12 the deck) whose pictures differ between
+    // the screen and a pass of key, when nothing else differs; empty when
+    // anything else may differ.
+    std::vector<int> CardsChangedFor(const PassKey &key) const;
+    void DrawCardAt(QPainter &canvas, int place) const;
     void PaintTableOn(QPainter &canvas) const;
     void TileBackgroundOn(QPainter &canvas) const;
     void FitOuterSize();
