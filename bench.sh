@@ -8,6 +8,9 @@
 #
 # Environment: BENCH_BUILD_DIR (build-bench), BENCH_STARTUP_RUNS (10),
 # BENCH_MEMORY_RUNS (3), BENCH_CLOCK_RUNS (3), BENCH_CLOCK_SECONDS (10).
+# BENCH_COMPARE_DIR: the build-bench directory of another tree (built with
+# its own ./bench.sh); its program is then measured in the same rounds as
+# this one (paired runs) and shown in a column of its own.
 # Raw figures and the table go to BENCH_BUILD_DIR/bench-out/.
 # The benchmarks start their own X server (Xvfb with openbox); the machine
 # should be otherwise idle while they run.
@@ -38,7 +41,7 @@ cmake --build "$BENCH_BIN" -j2 --target zalmer_benchmarks
 BENCH_OUT="$BENCH_BIN/bench-out"
 mkdir -p "$BENCH_OUT/runtime"
 # The table shows what this run measured, nothing left from an earlier one.
-rm -f "$BENCH_OUT"/startup-*.txt "$BENCH_OUT"/memory.txt "$BENCH_OUT"/table.txt "$BENCH_OUT"/clock*.txt
+rm -f "$BENCH_OUT"/startup-*.txt "$BENCH_OUT"/memory*.txt "$BENCH_OUT"/table*.txt "$BENCH_OUT"/clock*.txt
 chmod 700 "$BENCH_OUT/runtime"
 : >"$BENCH_OUT/zalmer.log"
 export BENCH_BIN BENCH_OUT
@@ -51,6 +54,7 @@ source bench/lib.sh
 bench_start_x "$BENCH_OUT"
 trap bench_stop_x EXIT
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 startup_runs=${BENCH_STARTUP_RUNS:-10}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 clock_runs=${BENCH_CLOCK_RUNS:-3}
@@ -68,6 +72,18 @@ if wants paint; then
     echo "bench: paint and click, in process"
     "$BENCH_BIN/bench/zalmer_bench_table" --benchmark_color=false 2>&1 | tee "$BENCH_OUT/table-console.txt" |
         grep -o 'RESULT .*' >"$BENCH_OUT/table.txt"
+    # The click again in a window of pixel ratio 2: everything it sends to
+    # the X server has four times the pixels.
+    QT_SCALE_FACTOR=2 "$BENCH_BIN/bench/zalmer_bench_table" --benchmark_color=false --benchmark_filter=click 2>&1 |
+        tee "$BENCH_OUT/table-console-x2.txt" | grep -o 'RESULT .*' >>"$BENCH_OUT/table.txt"
+    if [ -n "${BENCH_COMPARE_DIR:-}" ]; then
+        echo "bench: paint and click of the compared build"
+        # An older build names its click without the ratio.
+        "$BENCH_COMPARE_DIR/bench/zalmer_bench_table" --benchmark_color=false 2>&1 | grep -o 'RESULT .*' |
+            sed 's|^RESULT click/deck |RESULT click/deck/x1 |' >"$BENCH_OUT/table-compare.txt"
+        QT_SCALE_FACTOR=2 "$BENCH_COMPARE_DIR/bench/zalmer_bench_table" --benchmark_color=false --benchmark_filter=click 2>&1 |
+            grep -o 'RESULT .*' | sed 's|^RESULT click/deck |RESULT click/deck/x2 |' >>"$BENCH_OUT/table-compare.txt"
+    fi
 fi
 if wants clock; then
     echo "bench: clock, $clock_runs runs of $clock_seconds s on and off"
@@ -78,89 +94,125 @@ fi
 # ---- The table ----------------------------------------------------------------
 
 table="$BENCH_OUT/table.md"
-row() {   # figure, "median min max", runs, target text, verdict
-    local figure=$1 stats=$2 runs=$3 target=$4 verdict=$5
+compared=${BENCH_COMPARE_DIR:+yes}
+# figure, "median min max", runs, empty window's median, target text,
+# verdict[, the compared build's median]
+row() {
+    local figure=$1 stats=$2 runs=$3 empty=$4 target=$5 verdict=$6 other=${7:-}
     read -r median low high <<<"$stats"
-    printf '| %s | %s | %s–%s | %s | %s | %s |\n' "$figure" "$median" "$low" "$high" "$runs" "$target" "$verdict"
+    printf '| %s | %s | %s–%s | %s | %s | %s | %s |' "$figure" "$median" "$low" "$high" "$runs" "$empty" "$target" "$verdict"
+    [ -z "$compared" ] || printf ' %s |' "$other"
+    printf '\n'
 }
 verdict() {   # value, comparison, limit
     awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
-        if (v == "" || v == "n/a") { print "n/a"; exit }
+        if (v == "" || v == "n/a" || l == "" || l == "n/a") { print "n/a"; exit }
         ok = (op == "<") ? v < l : (op == "<=") ? v <= l : (op == "==") ? v == l : 0
         print ok ? "met" : "NOT met" }'
 }
 column() {   # file, field number[, filter on field 1]
+    [ -s "$1" ] || return 0
     if [ $# -gt 2 ]; then
         awk -v f="$2" -v k="$3" '$1 == k { print $f }' "$1"
     else
         awk -v f="$2" '{ print $f }' "$1"
     fi
 }
+median() { bench_stats | cut -d' ' -f1; }
+calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
 
 {
-    echo "Date: $(date '+%Y-%m-%d %H:%M %Z'); nproc: $(nproc); $(uname -srm); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "Date: $(date '+%Y-%m-%d %H:%M %Z'); nproc: $(nproc); $(uname -srm); load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    [ -z "$compared" ] || echo "Compared build: $BENCH_COMPARE_DIR (measured in the same rounds)"
     echo
-    echo "| Figure | Median | Min–max | Runs | Target | Verdict |"
-    echo "|---|---|---|---|---|---|"
+    printf '| Figure | Median | Min–max | Runs | Empty window | Target | Verdict |'
+    [ -z "$compared" ] || printf ' Compared build |'
+    printf '\n|---|---|---|---|---|---|---|'
+    [ -z "$compared" ] || printf -- '---|'
+    printf '\n'
     if [ -s "$BENCH_OUT/startup-zalmer.txt" ]; then
-        z=$(column "$BENCH_OUT/startup-zalmer.txt" 6 | bench_stats)
-        e=$(column "$BENCH_OUT/startup-empty.txt" 6 | bench_stats)
         n=$(wc -l <"$BENCH_OUT/startup-zalmer.txt")
-        ratio=$(awk -v a="${z%% *}" -v b="${e%% *}" 'BEGIN { printf "%.2f", a / b }')
-        row "Start-up, zalmer: exec → cards on the screen (ms)" "$z" "$n" "< 120" "$(verdict "${z%% *}" "<" 120)"
-        row "Start-up, empty Qt window with menu bar (ms)" "$e" "$n" "floor" "—"
-        row "Start-up, zalmer ÷ empty window (medians)" "$ratio $ratio $ratio" "$n" "≤ 1.5" "$(verdict "$ratio" "<=" 1.5)"
-        row "… zalmer: exec → window mapped (ms)" "$(column "$BENCH_OUT/startup-zalmer.txt" 4 | bench_stats)" "$n" "" ""
-        row "… empty: exec → window mapped (ms)" "$(column "$BENCH_OUT/startup-empty.txt" 4 | bench_stats)" "$n" "" ""
-        zc=$(column "$BENCH_OUT/startup-zalmer.txt" 8 | bench_stats)
-        ec=$(column "$BENCH_OUT/startup-empty.txt" 8 | bench_stats)
-        row "… zalmer: CPU time used until the cards showed (ms)" "$zc" "$n" "" ""
-        row "… empty: CPU time used until the window showed (ms)" "$ec" "$n" "" ""
+        z=$(column "$BENCH_OUT/startup-zalmer.txt" 6 | bench_stats)
+        e=$(column "$BENCH_OUT/startup-empty.txt" 6 | median)
+        c=$(column "$BENCH_OUT/startup-compare.txt" 6 | median)
+        limit=$(calc "1.15 * $e")
+        row "Start-up: exec → cards on the screen (ms)" "$z" "$n" "$e" "≤ 1.15 × empty ($limit)" "$(verdict "${z%% *}" "<=" "$limit")" "$c"
+        ratio=$(calc "${z%% *} / $e")
+        row "… ÷ the empty window's (medians)" "$ratio $ratio $ratio" "$n" "1" "≤ 1.15" "$(verdict "$ratio" "<=" 1.15)" \
+            "${c:+$(calc "$c / $e")}"
+        # Each round's ratio: the load of the moment weighs on both programs.
+        rounds() {   # file, field
+            paste -d' ' <(column "$1" "$2") <(column "$BENCH_OUT/startup-empty.txt" "$2") | awk 'NF == 2 { print $1 / $2 }'
+        }
+        pr=$(rounds "$BENCH_OUT/startup-zalmer.txt" 6 | bench_stats)
+        row "… ÷ the empty window's, round by round" "$pr" "$n" "1" "≤ 1.15" "$(verdict "${pr%% *}" "<=" 1.15)" \
+            "$(rounds "$BENCH_OUT/startup-compare.txt" 6 | median)"
+        row "… CPU time ÷ the empty window's, round by round" "$(rounds "$BENCH_OUT/startup-zalmer.txt" 8 | bench_stats)" "$n" "1" "" "" \
+            "$(rounds "$BENCH_OUT/startup-compare.txt" 8 | median)"
+        row "… exec → window mapped (ms)" "$(column "$BENCH_OUT/startup-zalmer.txt" 4 | bench_stats)" "$n" \
+            "$(column "$BENCH_OUT/startup-empty.txt" 4 | median)" "" "" "$(column "$BENCH_OUT/startup-compare.txt" 4 | median)"
+        row "… CPU time used until the table showed (ms)" "$(column "$BENCH_OUT/startup-zalmer.txt" 8 | bench_stats)" "$n" \
+            "$(column "$BENCH_OUT/startup-empty.txt" 8 | median)" "" "" "$(column "$BENCH_OUT/startup-compare.txt" 8 | median)"
     fi
     if [ -s "$BENCH_OUT/memory.txt" ]; then
         n=$(wc -l <"$BENCH_OUT/memory.txt")
         mem() { awk "{ printf \"%.2f\\n\", $1 }" "$BENCH_OUT/memory.txt" | bench_stats; }
         start=$(mem '$1 / 1024')
-        row "RSS 2 s after start (MB)" "$start" "$n" "< 40" "$(verdict "${start%% *}" "<" 40)"
-        row "RSS after 50 settings dialogs and 50 About boxes (MB)" "$(mem '$5 / 1024')" "$n" "" ""
+        e=$(awk '{ printf "%.2f\n", $1 / 1024 }' "$BENCH_OUT/memory-empty.txt" | median)
+        c=$(column "$BENCH_OUT/memory-compare.txt" 1 | awk '{ printf "%.2f\n", $1 / 1024 }' | median)
+        limit=$(calc "1.1 * $e")
+        row "RSS 2 s after start (MB)" "$start" "$n" "$e" "≤ 1.1 × empty ($limit)" "$(verdict "${start%% *}" "<=" "$limit")" "$c"
+        row "RSS after 50 settings dialogs and 50 About boxes (MB)" "$(mem '$5 / 1024')" "$n" "" "" ""
         growth=$(mem '($5 - $1) / 1024')
-        row "RSS growth after the 100 dialogs (MB)" "$growth" "$n" "< 3" "$(verdict "${growth%% *}" "<" 3)"
-        row "… of it, the first 10 settings dialogs (MB)" "$(mem '($2 - $1) / 1024')" "$n" "" ""
-        row "… of it, each settings dialog from the 11th to the 50th (kB)" "$(mem '($3 - $2) / 40')" "$n" "" ""
-        row "… of it, the first 10 About boxes (MB)" "$(mem '($4 - $3) / 1024')" "$n" "" ""
-        row "… of it, each About box from the 11th to the 50th (kB)" "$(mem '($5 - $4) / 40')" "$n" "" ""
+        row "RSS growth after the 100 dialogs (MB)" "$growth" "$n" "" "< 2" "$(verdict "${growth%% *}" "<" 2)"
+        row "… of it, the first 10 settings dialogs (MB)" "$(mem '($2 - $1) / 1024')" "$n" "" "" ""
+        row "… of it, each settings dialog from the 11th to the 50th (kB)" "$(mem '($3 - $2) / 40')" "$n" "" "≈ 0" ""
+        row "… of it, the first 10 About boxes (MB)" "$(mem '($4 - $3) / 1024')" "$n" "" "" ""
+        row "… of it, each About box from the 11th to the 50th (kB)" "$(mem '($5 - $4) / 40')" "$n" "" "≈ 0" ""
     fi
     if [ -s "$BENCH_OUT/table.txt" ]; then
         figure() { awk -v k="$1" '$2 == k { print $3, $4, $5 }' "$BENCH_OUT/table.txt"; }
         cputime() { awk -v k="$1" '$2 == k { print $7, $8, $9 }' "$BENCH_OUT/table.txt"; }
+        other() { [ -s "$BENCH_OUT/table-compare.txt" ] && awk -v k="$1" '$2 == k { print $3 }' "$BENCH_OUT/table-compare.txt"; }
         for look in classic alternative; do
-            s=$(figure "paint/$look/x1")
-            row "Paint, full pass, $look look, ratio 1 (µs)" "$s" 10 "< 60" "$(verdict "${s%% *}" "<" 60)"
-            row "… CPU time of it (µs)" "$(cputime "paint/$look/x1")" 10 "" ""
+            s1=$(figure "paint/$look/x1")
+            s2=$(figure "paint/$look/x2")
+            row "Paint, full pass, $look look, ratio 1 (µs)" "$s1" 10 "—" "< 60" "$(verdict "${s1%% *}" "<" 60)" "$(other "paint/$look/x1")"
+            row "… CPU time of it (µs)" "$(cputime "paint/$look/x1")" 10 "—" "" ""
+            limit=$(calc "4 * ${s1%% *}")
+            row "Paint, full pass, $look look, ratio 2 (µs)" "$s2" 10 "—" "≤ 4 × ratio 1 ($limit)" \
+                "$(verdict "${s2%% *}" "<=" "$limit")" "$(other "paint/$look/x2")"
+            row "… CPU time of it (µs)" "$(cputime "paint/$look/x2")" 10 "—" "" ""
         done
-        for look in classic alternative; do
-            row "Paint, full pass, $look look, ratio 2 (µs)" "$(figure "paint/$look/x2")" 10 "" ""
+        for x in 1 2; do
+            s=$(figure "click/deck/x$x")
+            row "Click on the deck → frame out, window of ratio $x (µs)" "$s" 10 "—" "< 1000" "$(verdict "${s%% *}" "<" 1000)" \
+                "$(other "click/deck/x$x")"
+            row "… CPU time of it (µs)" "$(cputime "click/deck/x$x")" 10 "—" "" ""
         done
-        s=$(figure click/deck)
-        row "Click on the deck → frame out (µs)" "$s" 10 "< 1000" "$(verdict "${s%% *}" "<" 1000)"
-        row "… CPU time of it (µs)" "$(cputime click/deck)" 10 "" ""
     fi
     if [ -s "$BENCH_OUT/clock.txt" ]; then
         n=$(column "$BENCH_OUT/clock.txt" 2 on | wc -l)
-        row "Clock on: ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 on | bench_stats)" "$n" "" ""
-        row "Clock on: table repaints in 10 s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" ""
-        row "Clock on: program CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 2 on | bench_stats)" "$n" "" ""
-        row "Clock on: X server CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 3 on | bench_stats)" "$n" "" ""
+        floor=$(awk '$1 == "floor" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | median)
+        other=$(awk '$1 == "compare" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | median)
         both=$(awk '$1 == "on" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | bench_stats)
-        row "Clock on: program + X server CPU (% of a core)" "$both" "$n" "< 3" "$(verdict "${both%% *}" "<" 3)"
-        row "Clock on: program wake-ups per second" "$(column "$BENCH_OUT/clock.txt" 4 on | bench_stats)" "$n" "" ""
-        row "Clock floor: empty window with a 1 ms timer, CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 2 floor | bench_stats)" "$n" "" ""
-        row "Clock off: ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats)" 1 "0" \
+        limit=$(calc "$floor + 0.5")
+        row "Clock on: program + X server CPU (% of a core)" "$both" "$n" "$floor" "≤ empty + 0.5 ($limit)" \
+            "$(verdict "${both%% *}" "<=" "$limit")" "$other"
+        row "… program CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 2 on | bench_stats)" "$n" \
+            "$(column "$BENCH_OUT/clock.txt" 2 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 2 compare | median)"
+        row "… X server CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 3 on | bench_stats)" "$n" \
+            "$(column "$BENCH_OUT/clock.txt" 3 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 3 compare | median)"
+        row "… program wake-ups per second" "$(column "$BENCH_OUT/clock.txt" 4 on | bench_stats)" "$n" \
+            "$(column "$BENCH_OUT/clock.txt" 4 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 4 compare | median)"
+        row "… ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 on | bench_stats)" "$n" "" "" ""
+        row "… table repaints in 10 s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" "" ""
+        row "Clock off: ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats)" 1 "" "0" \
             "$(verdict "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats | cut -d' ' -f3)" "==" 0)"
         idle=$(column "$BENCH_OUT/clock.txt" 2 off | bench_stats)
-        row "Clock off: program CPU idle (% of a core)" "$idle" "$n" "0" "$(verdict "${idle##* }" "==" 0)"
+        row "Clock off: program CPU idle (% of a core)" "$idle" "$n" "" "0" "$(verdict "${idle##* }" "==" 0)"
         wake=$(column "$BENCH_OUT/clock.txt" 4 off | bench_stats)
-        row "Clock off: program wake-ups per second" "$wake" "$n" "0" "$(verdict "${wake##* }" "==" 0)"
+        row "Clock off: program wake-ups per second" "$wake" "$n" "" "0" "$(verdict "${wake##* }" "==" 0)"
     fi
 } >"$table"
 

@@ -105,9 +105,10 @@ bench_cpu_over() {
 # Starts the program in the background and waits for its table; sets
 # ZALMER_PID, ZALMER_WINDOW, ZALMER_STARTED (seconds since the epoch) and
 # ZALMER_MENU (the menu entries' centres "x,y x,y x,y", window pixels).
+# $1: the program, if not this build's.
 bench_start_zalmer() {
     ZALMER_STARTED=$(date +%s.%N)
-    "$BENCH_BIN/src/zalmer" >>"$BENCH_OUT/zalmer.log" 2>&1 &
+    "${1:-$BENCH_BIN/src/zalmer}" >>"$BENCH_OUT/zalmer.log" 2>&1 &
     ZALMER_PID=$!
     local probe
     probe=$("$BENCH_BIN/bench/zalmer_xpoll" probe --pid "$ZALMER_PID") || return 1
@@ -189,33 +190,60 @@ bench_set_clock() {
 # ---- Measurements -----------------------------------------------------------
 
 # Start-up: exec to the table on the screen, the program and the empty
-# window alternately; one discarded warm-up each. One line per run:
+# window alternately (and the program of BENCH_COMPARE_DIR, when given, in
+# the same rounds); one discarded warm-up each. One line per run:
 # "managed_ms T viewable_ms T shown_ms T cpu_ms T".
 bench_measure_startup() {
     local runs=$1 i
     : >"$BENCH_OUT/startup-zalmer.txt"
     : >"$BENCH_OUT/startup-empty.txt"
+    : >"$BENCH_OUT/startup-compare.txt"
     for i in $(seq 0 "$runs"); do
-        local z e
+        local z e c=
         z=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect cards -- "$BENCH_BIN/src/zalmer") || return 1
         sleep 0.3
         e=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect green -- "$BENCH_BIN/bench/zalmer_emptywindow") || return 1
         sleep 0.3
+        if [ -n "${BENCH_COMPARE_DIR:-}" ]; then
+            c=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect cards -- "$BENCH_COMPARE_DIR/src/zalmer") || return 1
+            sleep 0.3
+        fi
         [ "$i" -eq 0 ] && continue
         echo $z >>"$BENCH_OUT/startup-zalmer.txt"
         echo $e >>"$BENCH_OUT/startup-empty.txt"
+        [ -z "$c" ] || echo $c >>"$BENCH_OUT/startup-compare.txt"
     done
+}
+
+# VmRSS of a fresh process of "$@" 2 s after its start, in kB.
+bench_rss_after_start() {
+    local pid
+    "$@" >>"$BENCH_OUT/zalmer.log" 2>&1 &
+    pid=$!
+    sleep 2
+    bench_rss_kb "$pid"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    sleep 0.3
 }
 
 # Memory: VmRSS 2 s after the start, after 10 settings dialogs, after 50,
 # after 10 About boxes more, after 50. One line per run:
 # "start settings10 settings50 about10 about50", in kB. What the first uses
 # add once (code, fonts, caches) shows in the first ten; a leak shows as a
-# steady growth from the 10th to the 50th.
+# steady growth from the 10th to the 50th. In the same rounds, the empty
+# window's VmRSS 2 s after its start (memory-empty.txt) and, when
+# BENCH_COMPARE_DIR is given, that build's (memory-compare.txt).
 bench_measure_memory() {
     local runs=$1 run i
     : >"$BENCH_OUT/memory.txt"
+    : >"$BENCH_OUT/memory-empty.txt"
+    : >"$BENCH_OUT/memory-compare.txt"
     for run in $(seq "$runs"); do
+        bench_rss_after_start "$BENCH_BIN/bench/zalmer_emptywindow" >>"$BENCH_OUT/memory-empty.txt"
+        if [ -n "${BENCH_COMPARE_DIR:-}" ]; then
+            bench_rss_after_start "$BENCH_COMPARE_DIR/src/zalmer" >>"$BENCH_OUT/memory-compare.txt"
+        fi
         bench_start_zalmer || return 1
         sleep "$(awk -v now="$(date +%s.%N)" -v then="$ZALMER_STARTED" 'BEGIN { w = 2 - (now - then); print (w > 0 ? w : 0) }')"
         local figures
@@ -241,12 +269,20 @@ bench_measure_memory() {
 
 # Clock: CPU of the program and of the X server and the program's wake-ups
 # over $2 seconds, with the clock on and, in a fresh program, off; and the
-# same for the empty window running a 1 ms timer that does nothing.
-# Lines: "on|off|floor program_pct xserver_pct wakeups_per_s".
+# same for the empty window running a 1 ms timer that does nothing, and
+# (when BENCH_COMPARE_DIR is given) the clock on in that build's program.
+# Lines: "on|off|floor|compare program_pct xserver_pct wakeups_per_s".
 bench_measure_clock() {
     local runs=$1 seconds=$2 run
     : >"$BENCH_OUT/clock.txt"
     for run in $(seq "$runs"); do
+        if [ -n "${BENCH_COMPARE_DIR:-}" ]; then
+            bench_start_zalmer "$BENCH_COMPARE_DIR/src/zalmer" || return 1
+            bench_set_clock on || return 1
+            sleep 1
+            echo "compare $(bench_cpu_over "$ZALMER_PID" "$seconds")" >>"$BENCH_OUT/clock.txt"
+            bench_stop_zalmer
+        fi
         bench_start_zalmer || return 1
         bench_set_clock on || return 1
         sleep 1

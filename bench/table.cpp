@@ -2,8 +2,12 @@
 //   paint/<look>/x<ratio>  one full pass (fill and the table) into a fresh
 //                          on-screen image, classic and alternative look,
 //                          at device pixel ratios 1 and 2;
-//   click/deck             a left release on the deck until the repainted
-//                          frame has been handed to the window system.
+//   click/deck/x<ratio>    a left release on the deck until the repainted
+//                          frame has been handed to the window system, at
+//                          the window's own pixel ratio (QT_SCALE_FACTOR=2
+//                          gives a window of ratio 2: the backing store, the
+//                          frame sent to the X server and the table's image
+//                          then all have twice the pixels each way).
 // Each is repeated; the summary at the end gives per operation the median
 // and the min-max over the repetitions, in microseconds, one line each:
 //   RESULT <name> <median> <min> <max>
@@ -149,7 +153,8 @@ int main(int argc, char **argv)
             }));
         }
     }
-    configure(benchmark::RegisterBenchmark("click/deck", ClickDeck)->UseManualTime());
+    const std::string click = "click/deck/x" + std::to_string(qRound(Form->SurfacePixelRatio()));
+    configure(benchmark::RegisterBenchmark(click.c_str(), ClickDeck)->UseManualTime());
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

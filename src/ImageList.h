@@ -6,17 +6,76 @@
 #include <QString>
 
 #include <array>
+#include <future>
+#include <span>
 
 class QPainter;
+class QRect;
+
+// One opaque picture in its ordinary form and, for sharp screens, its form
+// of twice the pixels. Drawn where the painter maps logical pixels onto
+// device pixels by a plain scale (the table's case), it is copied device
+// pixel for device pixel: at ratio 1 the ordinary picture, at ratio 2 the
+// sharp one, at any other ratio the picture scaled once, smoothly, for that
+// ratio and kept until another ratio asks. A picture named after a resource
+// reads each form on first use; a missing sharp form leaves the ordinary one
+// to serve sharp screens too.
+class TPicture {
+public:
+    TPicture() = default;
+    // ":/NAME.png" and ":/NAME@2x.png".
+    explicit TPicture(const QString &resourceName);
+    // The ordinary form already read; the sharp one is read on first use.
+    TPicture(const QString &resourceName, const QImage &normal);
+    TPicture(const QImage &normal, const QImage &sharp);
+    TPicture(const TPicture &) = delete;
+    TPicture &operator=(const TPicture &) = delete;
+    TPicture(TPicture &&) noexcept = default;
+    TPicture &operator=(TPicture &&) noexcept = default;
+
+    bool isNull() const { return Normal().isNull(); }
+    // The form for a device of that pixel ratio: the sharp one above 1.
+    const QImage &Image(qreal devicePixelRatio = 1.0) const;
+
+    // Draws the picture with its top-left pixel at (x, y).
+    void Draw(QPainter &canvas, int x, int y) const;
+    // Covers area with copies of the picture side by side, the first at its
+    // top-left; the last row and column may reach past it by less than one
+    // picture (the device clips them).
+    void Tile(QPainter &canvas, const QRect &area) const;
+
+private:
+    struct Placement;
+    const QImage &Normal() const;
+    const QImage &Sharp() const;   // null when there is none
+    QSize LogicalSize(qreal devicePixelRatio) const;
+    const QImage &DevicePixels(qreal scale) const;
+    Placement PlaceOn(const QPainter &canvas) const;
+
+    QString resourceName;
+    mutable QImage normal;
+    mutable QImage sharp;          // device pixel ratio 2
+    mutable QImage sharpPixels;    // the same pixels seen at ratio 1, to copy 1:1
+    mutable bool sharpTried = false;
+    mutable QImage scaled;         // for scaledFor, a ratio neither form has
+    mutable qreal scaledFor = 0.0;
+};
 
 // The 42 pictures of the table: 36 card faces, then the used-up deck, the
 // empty pile and the card back of the classic look (36..38) and of the
 // alternative look (39..41). Each is 71 x 96 and drawn whole and opaque.
+// Each is read from the resources on first use: a table shows 13 of them.
 class TImageList {
 public:
     static constexpr int Count = zalmer::Images::Count;
 
     TImageList();
+    ~TImageList();
+
+    // Reads the pictures of those indices for that pixel ratio on another
+    // thread, while this one goes on (showing the window, say); the first
+    // use of any picture waits for it.
+    void Preload(std::span<const int> indices, qreal devicePixelRatio);
 
     // Draws image i with its top-left pixel at (x, y); on a device of pixel
     // ratio 2 the sharp twice-as-large picture takes the same logical place.
@@ -25,8 +84,10 @@ public:
     const QImage &Image(int index, qreal devicePixelRatio = 1.0) const;
 
 private:
-    std::array<QImage, Count> normal;
-    mutable std::array<QImage, Count> sharp;   // loaded on first use
+    const TPicture &Picture(int index) const;
+
+    std::array<TPicture, Count> pictures;
+    mutable std::future<void> preloading;
 };
 
 // Loads a picture of the program's own resources by name (":/NAME.png",

@@ -4,18 +4,21 @@
 #include "Unit1.h"
 #include "productinfo.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -31,13 +34,53 @@ bool DisplayAvailable()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// The sizes window managers and task bars show; launchers and menus take
+// the larger ones from the installed icon theme. Each size is decoded when
+// added and sent to the window system with the window.
+constexpr int WindowIconSizes[] = {16, 32, 48, 64};
+
 QIcon ApplicationIcon()
 {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    for (const int size : WindowIconSizes)
         icon.addFile(QStringLiteral(":/icons/%1-apps-zalmer.png").arg(size), QSize(size, size));
     return icon;
 }
+
+// What the first frame does not need waits until it is out: the window icon
+// (the window manager takes it when it is set later), then the heap that
+// start-up freed (font configuration, decoded pictures) goes back to the
+// system.
+class AfterFirstFrame : public QObject {
+public:
+    explicit AfterFirstFrame(QObject *application) : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A paint is handed to the window system before the event loop
+        // turns again.
+        if (event->type() == QEvent::Paint && !scheduled) {
+            scheduled = true;
+            QTimer::singleShot(0, this, [this] { Finish(); });
+        }
+        return false;
+    }
+
+private:
+    bool scheduled = false;
+
+    void Finish()
+    {
+        parent()->removeEventFilter(this);
+        QGuiApplication::setWindowIcon(ApplicationIcon());
+        malloc_trim(0);
+        deleteLater();
+    }
+};
 
 // While the application object sets up its window system, what Qt says is
 // kept back. If the set-up fails, a display that cannot be opened ends the
@@ -188,7 +231,7 @@ void PrepareApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALMER_VERSION_STRING));
     QGuiApplication::setDesktopFileName(QStringLiteral(ZALMER_APP_ID_STRING));
     Shell::SetTitle(QString::fromUtf8(ZALMER_PRODUCT_NAME_STRING));
-    QGuiApplication::setWindowIcon(ApplicationIcon());
+    new AfterFirstFrame(QCoreApplication::instance());
     // The dialog and rules fonts were laid out for narrow faces; a face of
     // Arial's widths keeps captions and rule lines inside their room.
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));

@@ -14,5 +14,6 @@ int RunZalmer(int argc, char **argv);
 TForm1 *CreateMainWindow(const QString &tileResource = QStringLiteral("ZALMER"));
 
 // Names the application and loads the program's artwork and Qt's Russian
-// texts; the tests call it too.
+// texts (every message box, even one before the first frame, has Russian
+// buttons); the window icon follows the first frame. The tests call it too.
 void PrepareApplication();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWindow>
 
 #include <cmath>
@@ -33,15 +34,8 @@ void TextOut(QPainter &canvas, int x, int y, const QString &text)
 
 void TileScene(QPainter &canvas, const TableScene &scene)
 {
-    if (!scene.Tile || scene.Tile->isNull())
-        return;
-    const bool sharp = canvas.device()->devicePixelRatio() > 1.0 && scene.SharpTile && !scene.SharpTile->isNull();
-    const QImage &tile = sharp ? *scene.SharpTile : *scene.Tile;
-    const int width = scene.Tile->width();
-    const int height = scene.Tile->height();
-    for (int y = 0; y < scene.Size.height(); y += height)
-        for (int x = 0; x < scene.Size.width(); x += width)
-            canvas.drawImage(QPoint(x, y), tile);
+    if (scene.Tile && !scene.Tile->isNull())
+        scene.Tile->Tile(canvas, QRect(QPoint(0, 0), scene.Size));
 }
 
 void PaintScene(QPainter &canvas, const TableScene &scene, const TImageList &images)
@@ -96,12 +90,44 @@ QImage TableSurface::ComposeFullPass() const
     const TableScene scene = CurrentScene();
     QImage image(scene.Size * scene.Ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(scene.Ratio);
-    image.fill(TableGreen);
+    ComposeInto(image, scene);
+    return image;
+}
+
+// A full pass over every pixel of image.
+void TableSurface::ComposeInto(QImage &image, const TableScene &scene) const
+{
+    // The alternative look's tiles cover the whole table.
+    if (!scene.Tile || scene.Tile->isNull())
+        image.fill(TableGreen);
     QPainter canvas(&image);
     // Only a fractional pixel ratio scales pictures; smooth them then.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     PaintScene(canvas, scene, images);
-    return image;
+}
+
+QRect TableSurface::CardPlace(int place)
+{
+    const QPoint at = place == DeckPlaceIndex ? DeckPlace : QPoint(PilePlaces[place].X, PilePlaces[place].Y);
+    return {at, QSize(zalmer::CardWidth, zalmer::CardHeight)};
+}
+
+std::vector<int> TableSurface::CardsChangedFor(const TableScene &scene) const
+{
+    if (!screenMatchesLastPass || !ScreenFitsSurface())
+        return {};
+    TableScene sameCards = scene;
+    sameCards.PileImages = lastPass.PileImages;
+    sameCards.DeckImage = lastPass.DeckImage;
+    if (!(sameCards == lastPass))
+        return {};
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < scene.PileImages.size(); ++i)
+        if (scene.PileImages[i] != lastPass.PileImages[i])
+            changed.push_back(int(i));
+    if (scene.DeckImage != lastPass.DeckImage)
+        changed.push_back(DeckPlaceIndex);
+    return changed;
 }
 
 bool TableSurface::ScreenFitsSurface() const
@@ -111,8 +137,27 @@ bool TableSurface::ScreenFitsSurface() const
 
 void TableSurface::FullPass()
 {
-    screen = ComposeFullPass();
-    lastPass = CurrentScene();
+    const TableScene scene = CurrentScene();
+    const std::vector<int> changed = CardsChangedFor(scene);
+    if (!changed.empty()) {
+        // Only cards differ, and each covers its own place: the rest of the
+        // screen already shows what a pass would paint.
+        QPainter canvas(&screen);
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const int place : changed) {
+            const QPoint at = CardPlace(place).topLeft();
+            images.Draw(canvas, at.x(), at.y(),
+                        place == DeckPlaceIndex ? scene.DeckImage : scene.PileImages[place]);
+        }
+    } else if (ScreenFitsSurface() && screen.devicePixelRatio() == scene.Ratio
+               && screen.format() == QImage::Format_RGB32) {
+        // Into the picture on the screen: a fresh one of 1.6 MB (6.6 MB at
+        // ratio 2) would cost its page faults every pass.
+        ComposeInto(screen, scene);
+    } else {
+        screen = ComposeFullPass();
+    }
+    lastPass = scene;
     screenMatchesLastPass = true;
     fullPassPending = false;
 }
@@ -133,7 +178,16 @@ void TableSurface::ServePaint()
 void TableSurface::Invalidate()
 {
     fullPassPending = true;
-    update();
+    // A move of cards sends only their places to the window system.
+    const std::vector<int> changed = CardsChangedFor(CurrentScene());
+    if (changed.empty()) {
+        update();
+        return;
+    }
+    QRegion places;
+    for (const int place : changed)
+        places += CardPlace(place);
+    update(places);
 }
 
 void TableSurface::Repaint()

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QPainter;
 class TImageList;
+class TPicture;
 
 // Where things lie on the table, in client pixels.
 struct TPilePlace {
@@ -42,8 +44,7 @@ constexpr QRgb TableGreen = 0xff008000;   // clGreen
 struct TableScene {
     std::array<int, PilePlaces.size()> PileImages{};   // image index per entry of PilePlaces
     int DeckImage = zalmer::Images::ClassicCardBack;
-    const QImage *Tile = nullptr;        // the tile over the table; null: plain green
-    const QImage *SharpTile = nullptr;   // the tile for sharp screens; may be null
+    const TPicture *Tile = nullptr;      // the tile over the table; null: plain green
     QString Clock;                       // the clock's text; empty: no clock
     QSize Size;                          // the client area, logical pixels
     qreal Ratio = 1.0;                   // device pixels per logical pixel
@@ -106,6 +107,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A place of a card: 0..11 the entries of PilePlaces, 12 the deck.
+    static constexpr int DeckPlaceIndex = int(PilePlaces.size());
+    static QRect CardPlace(int place);
+
     const TImageList &images;
     Handlers handlers;
 
@@ -118,4 +123,8 @@ private:
 
     bool ScreenFitsSurface() const;
     void FullPass();
+    void ComposeInto(QImage &image, const TableScene &scene) const;
+    // The card places whose pictures differ between the screen and a pass
+    // of scene when nothing else differs; empty when anything else may.
+    std::vector<int> CardsChangedFor(const TableScene &scene) const;
 };

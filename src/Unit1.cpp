@@ -6,9 +6,12 @@
 #include "ui_Unit1.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <malloc.h>
@@ -150,21 +153,19 @@ void TForm1::ConnectMenu()
 void TForm1::FormCreate(QObject *, const QString &tileResource)
 {
     Background = std::make_unique<QImage>();
+    backgroundTile = TPicture();
     // The tile is stored with a palette; drawn as it is, every pass would
-    // convert it again.
+    // convert it again. Its sharp form is read when a sharp screen asks
+    // (without one, the ordinary tile serves sharp screens too).
     *Background = LoadBitmapResource(tileResource).convertToFormat(QImage::Format_RGB32);
-    try {
-        backgroundSharp = LoadBitmapResource(tileResource, 2.0).convertToFormat(QImage::Format_RGB32);
-    } catch (const std::exception &) {
-        backgroundSharp = QImage();   // the ordinary tile serves sharp screens too
-    }
+    backgroundTile = TPicture(tileResource, *Background);
     Invalidate();
 }
 
 void TForm1::FormDestroy(QObject *)
 {
     Background.reset();
-    backgroundSharp = QImage();
+    backgroundTile = TPicture();
 }
 
 // ---- Play -----------------------------------------------------------------
@@ -284,10 +285,8 @@ TableScene TForm1::GameScene() const
     for (std::size_t i = 0; i < PilePlaces.size(); ++i)
         scene.PileImages[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
     scene.DeckImage = DeckImage(Cards.DeckHasCards(), ClassicInterface);
-    if (!ClassicInterface && Background) {
-        scene.Tile = Background.get();
-        scene.SharpTile = &backgroundSharp;
-    }
+    if (!ClassicInterface && Background && !backgroundTile.isNull())
+        scene.Tile = &backgroundTile;
     if (!ClockOff)
         scene.Clock = ClockText;
     return scene;
@@ -304,8 +303,7 @@ void TForm1::TileBackground()
 {
     surface->DrawOnTable([this](QPainter &canvas) {
         TableScene scene = surface->CurrentScene();
-        scene.Tile = Background.get();
-        scene.SharpTile = &backgroundSharp;
+        scene.Tile = &backgroundTile;
         TileScene(canvas, scene);
     });
 }
@@ -356,7 +354,17 @@ void TForm1::ClockTimerTimer(QObject *)
         return;
     }
     Repaint();
-    ClockText = FormatClockText(QDateTime::currentDateTime());
+    // The text changes once a minute: it is formatted (local time, five
+    // numbers) only when the minute changes, when the system clock went
+    // back, or when the text was set from elsewhere.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = now / 60000;   // local minutes start with UTC ones
+    if (minute != clockMinute || now < clockLastMs || ClockText != clockFormatted) {
+        ClockText = FormatClockText(QDateTime::fromMSecsSinceEpoch(now));
+        clockFormatted = ClockText;
+        clockMinute = minute;
+    }
+    clockLastMs = now;
 }
 
 void TForm1::RulesClick(QObject *)
@@ -410,5 +418,13 @@ void TForm1::AutorClick(QObject *)
 
 void TForm1::ShowCentred()
 {
+    // The pictures of the first frame are read on the other core while the
+    // window is mapped.
+    const TableScene scene = GameScene();
+    std::array<int, PilePlaces.size() + 1> shown{};
+    std::copy(scene.PileImages.begin(), scene.PileImages.end(), shown.begin());
+    shown.back() = scene.DeckImage;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    IList.Preload(shown, screen ? screen->devicePixelRatio() : 1.0);
     Shell::ShowCentredOnDesktop(*this, QSize(OuterWidth, OuterHeight));
 }

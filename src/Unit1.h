@@ -113,7 +113,10 @@ private:
     TImageList IList;
     QTimer *ClockTimer = nullptr;
     std::unique_ptr<QImage> Background;
-    QImage backgroundSharp;      // the tile for sharp screens
+    TPicture backgroundTile;     // Background, and its sharp form read on first use
+    qint64 clockMinute = -1;     // the minute ClockText was formatted for (ms since the epoch / 60000)
+    qint64 clockLastMs = 0;      // the last tick's time; a later tick before it is a jump back
+    QString clockFormatted;      // the text the tick formatted last
     zalmer::Cards Cards;
     TableSurface *surface = nullptr;
 
