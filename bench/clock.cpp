@@ -46,19 +46,6 @@ double CpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-class PaintCounter : public QObject {
-public:
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Opens the settings dialog, chooses the clock radio button by its name and
 // presses OK.
 void ChooseClock(TForm1 &form, const char *button)
@@ -81,7 +68,7 @@ void Count(TForm1 &form, const PaintCounter &paints, const char *label, double s
 {
     int ticks = 0;
     const QMetaObject::Connection counting =
-        QObject::connect(form.ClockTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(&ClockTimerOf(form), &QTimer::timeout, [&ticks] { ++ticks; });
     for (int period = 0; period < periods; ++period) {
         ticks = 0;
         const int paintsBefore = paints.Paints;
@@ -113,8 +100,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zalmer_bench_clock: the window was not shown\n");
         return 1;
     }
-    PaintCounter paints;
-    form->Surface()->installEventFilter(&paints);
+    PaintCounter paints(form->Surface());
 
     ChooseClock(*form, "RadioButton3");
     if (ClockOff || !ClockTimerOf(*form).isActive()) {

@@ -153,7 +153,7 @@ int main(int argc, char **argv)
             }));
         }
     }
-    const std::string click = "click/deck/x" + std::to_string(qRound(Form->SurfacePixelRatio()));
+    const std::string click = "click/deck/x" + std::to_string(qRound(Form->Surface()->PixelRatio()));
     configure(benchmark::RegisterBenchmark(click.c_str(), ClickDeck)->UseManualTime());
 
     SummaryReporter reporter;
