@@ -48,8 +48,8 @@ unset QT_QPA_PLATFORM
 
 # shellcheck source=bench/lib.sh
 source bench/lib.sh
-bench_start_x "$BENCH_OUT"
 trap bench_stop_x EXIT
+bench_start_x "$BENCH_OUT"
 
 startup_runs=${BENCH_STARTUP_RUNS:-10}
 memory_runs=${BENCH_MEMORY_RUNS:-3}

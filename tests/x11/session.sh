@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one X session of every script that runs the real program on a real
 # X server: the tests in tests/x11 and tests/robust, the package test, the
 # README's screenshots and the benchmarks. An Xvfb on a display nobody uses
@@ -140,7 +141,8 @@ xsession_start() {
     xsession_record_pids
     xsession_wait_for 15 xsession_display_known ||
         xsession_fail "Xvfb did not report a display within 15 s: $(tail -5 "$dir/xvfb.log")" || return 1
-    export DISPLAY=:$(head -1 "$dir/display")
+    DISPLAY=:$(head -1 "$dir/display")
+    export DISPLAY
     xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
         xsession_fail "the X server on $DISPLAY does not answer" || return 1
 
