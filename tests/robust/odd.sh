@@ -103,6 +103,7 @@ kill_x_server() {
     kill -KILL "$XSESSION_XVFB_PID"
     wait "$XSESSION_XVFB_PID" 2>/dev/null
     XSESSION_XVFB_PID=
+    xsession_record_pids
     wait_exit 5 || fail "$1: expected the program to end within 5 s of the X server's death; it still runs"
     [ "$EXIT_CODE" -ne 0 ] || flunk "$1: expected a non-zero exit code once the X server died; got 0"
     log "$1: the program ended with exit code $EXIT_CODE; stderr: $(head -c 600 "$WORK/stderr" | tr '\n' ' ')"
