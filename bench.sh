@@ -51,8 +51,8 @@ unset QT_QPA_PLATFORM
 
 # shellcheck source=bench/lib.sh
 source bench/lib.sh
-bench_start_x "$BENCH_OUT"
 trap bench_stop_x EXIT
+bench_start_x "$BENCH_OUT"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 startup_runs=${BENCH_STARTUP_RUNS:-10}

@@ -3,55 +3,20 @@
 
 # ---- The X session --------------------------------------------------------
 
-# Starts Xvfb on a free display with openbox managing it; sets DISPLAY,
-# BENCH_XVFB_PID and BENCH_WM_PID.
+# shellcheck source=tests/x11/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/x11/session.sh"
+
+# Starts Xvfb (1024x768, with the DAMAGE extension the screen poller uses)
+# on a free display with openbox managing it, and waits until it is ready
+# (tests/x11/session.sh); sets DISPLAY, BENCH_XVFB_PID and BENCH_WM_PID.
 bench_start_x() {
-    local dir=$1
-    rm -f "$dir/display"
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -br +extension DAMAGE 9>"$dir/display" \
-        >"$dir/xvfb.log" 2>&1 &
-    BENCH_XVFB_PID=$!
-    local i
-    for i in $(seq 200); do
-        [ -s "$dir/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$dir/display" ] || { echo "bench: Xvfb did not start" >&2; return 1; }
-    export DISPLAY=":$(head -n1 "$dir/display")"
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    BENCH_WM_PID=$!
-    # The window manager announces itself before it is ready to take
-    # windows: a window shown too early may stay unmanaged and unmapped.
-    # Ready means it has taken a window of a test client.
-    local attempt logo
-    for attempt in $(seq 20); do
-        xlogo >/dev/null 2>&1 &
-        logo=$!
-        for i in $(seq 40); do
-            if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'; then
-                kill "$logo" 2>/dev/null || true
-                wait "$logo" 2>/dev/null || true
-                sleep 0.3
-                return 0
-            fi
-            sleep 0.05
-        done
-        kill "$logo" 2>/dev/null || true
-        wait "$logo" 2>/dev/null || true
-    done
-    echo "bench: openbox does not manage windows" >&2
-    return 1
+    xsession_start "$1" 1024x768 -br +extension DAMAGE || { echo "bench: no X session" >&2; return 1; }
+    BENCH_XVFB_PID=$XSESSION_XVFB_PID
+    BENCH_WM_PID=$XSESSION_WM_PID
 }
 
 bench_stop_x() {
-    if [ -n "${BENCH_WM_PID:-}" ]; then
-        kill "$BENCH_WM_PID" 2>/dev/null || true
-        wait "$BENCH_WM_PID" 2>/dev/null || true
-    fi
-    if [ -n "${BENCH_XVFB_PID:-}" ]; then
-        kill "$BENCH_XVFB_PID" 2>/dev/null || true
-        wait "$BENCH_XVFB_PID" 2>/dev/null || true
-    fi
+    xsession_stop
     BENCH_WM_PID=
     BENCH_XVFB_PID=
 }

@@ -42,10 +42,31 @@ shot() {
     echo "saved $2 ($(/usr/bin/identify -format '%wx%h' "$2"))"
 }
 
-# click WINDOW X Y: a left click at client coordinates of WINDOW.
-click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
+# settled WINDOW: the window is framed and painted, and looks the same as
+# at the last call (which left its checksum in $work/last).
+settled() {
+    local frame sum
+    frame=$(x_frame_of "$1")
+    [ "$frame" != "$1" ] || return 1
+    sum=$(/usr/bin/import -window "$frame" -depth 8 rgb:- 2>/dev/null | md5sum)
+    [ "$sum" = "$(cat "$work/last" 2>/dev/null)" ] && return 0
+    echo "$sum" >"$work/last"
+    return 1
+}
+
+# clock_shown WINDOW: white text at the bottom right of its client area.
+clock_shown() {
+    local whites
+    whites=$(/usr/bin/import -window "$1" -depth 8 ppm:- 2>/dev/null |
+        /usr/bin/convert ppm:- -gravity southeast -crop 150x25+0+0 +repage txt:- 2>/dev/null | grep -ci '#FFFFFF') || true
+    [ "${whites:-0}" -gt 20 ]
+}
+
+# wait_until WHAT SECONDS COMMAND...
+wait_until() {
+    local what=$1 seconds=$2
+    shift 2
+    xsession_wait_for "$seconds" "$@" || { echo "screenshot: $what: not within $seconds s" >&2; exit 1; }
 }
 
 x_session_start "$work/x"
@@ -61,22 +82,25 @@ program_pid=$!
 main=$(x_wait_window "$TITLE" 30) || { cat "$work/program.log" >&2; exit 1; }
 xdotool windowactivate --sync "$main"
 xdotool mousemove 0 0
-sleep 1
+wait_until "the main window painted" 10 settled "$main"
 shot "$main" "$docs/screenshot.png"
 
-# "Настройки" on the menu bar, between "Игра" and "Справка".
-click "$main" 89 10
+# Настройки (the second caption of the menu bar, a command) by the keyboard:
+# Alt alone hands the bar the keyboard, Right moves to the caption.
+xdotool key alt
+xdotool key Right Return
 dialog=$(x_wait_window "$SETTINGS_TITLE" 10) || { echo "the settings dialog did not open" >&2; exit 1; }
 xdotool windowactivate --sync "$dialog"
-click "$dialog" $((13 + 113 / 2)) $((53 + 17 / 2))   # Интерфейс: Залмер
-click "$dialog" $((148 + 90 / 2)) $((29 + 17 / 2))   # Часы: Включить
-xdotool key Return
-for ((i = 0; i < 50; i++)); do
-    xdotool search --onlyvisible --name "$SETTINGS_TITLE" >/dev/null 2>&1 || break
-    sleep 0.1
-done
+# The keyboard starts on "Интерфейс": Up, Down and space choose Залмер; Tab
+# goes to OK and Tab again to "Часы", where space chooses Включить; Return
+# presses OK.
+xdotool key Up Down space Tab Tab space Return
+settings_closed() { ! xdotool search --onlyvisible --name "$SETTINGS_TITLE" >/dev/null 2>&1; }
+wait_until "the settings dialog closed" 10 settings_closed
 xdotool mousemove 0 0
-sleep 2   # the clock shows from its first tick on
+wait_until "the clock on the table" 10 clock_shown "$main"
+rm -f "$work/last"
+wait_until "the Залмер look painted" 10 settled "$main"
 shot "$main" "$docs/screenshot-alt.png"
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4

@@ -100,9 +100,10 @@ log "display :$n without a server: exit code $EXIT_CODE, $(wc -l <"$WORK/stderr"
 # kill_x_server WHAT: kills the X server and expects the program to end
 # within 5 s.
 kill_x_server() {
-    kill -KILL "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
+    kill -KILL "$XSESSION_XVFB_PID"
+    wait "$XSESSION_XVFB_PID" 2>/dev/null
+    XSESSION_XVFB_PID=
+    xsession_record_pids
     wait_exit 5 || fail "$1: expected the program to end within 5 s of the X server's death; it still runs"
     [ "$EXIT_CODE" -ne 0 ] || flunk "$1: expected a non-zero exit code once the X server died; got 0"
     log "$1: the program ended with exit code $EXIT_CODE; stderr: $(head -c 600 "$WORK/stderr" | tr '\n' ' ')"
@@ -111,20 +112,16 @@ kill_x_server() {
 # With the table alone on the screen.
 odd_start "$ZALMER"
 kill_x_server "X server killed under the table"
-stop_pid "$WM_PID"
-WM_PID=
+xsession_stop
 
 # With the clock ticking and the settings dialog open over the table.
 x11_start
 odd_start "$ZALMER"
 table_origin
-menu_items
-menu_click 1
-wait_for 5 find_other_window 'Настройки пасьянса' || fail "expected the settings dialog after a click on Настройки"
-click_root $((CX + 148 + 30)) $((CY + 29 + 8))
-key_to "$OTHER_WIN" Return
-sleep 1
-menu_click 1
-wait_for 5 find_other_window 'Настройки пасьянса' || fail "expected the settings dialog after a click on Настройки"
+settings_open
+settings_choose classic on
+settings_accept
+wait_for 5 clock_shown || fail "expected the clock on the table after switching it on"
+settings_open
 kill_x_server "X server killed under a dialog with the clock on"
 finish

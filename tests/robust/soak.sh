@@ -8,9 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/harness.sh"
 
 SOAK_SECONDS=${ZALMER_SOAK_SECONDS:-60}
-SETTINGS_TITLE='Настройки пасьянса'
 ALLOWED_GROWTH_KB=2048
-WHITE=FFFFFF
 
 x11_start
 
@@ -22,28 +20,18 @@ ZPID=$!
 wait_for 20 find_main_window ||
     fail "expected a visible window titled '$MAIN_TITLE' within 20 s; none appeared"
 table_origin
-menu_items
 
 rss_kb() {
     awk '/^VmRSS:/ {print $2}' "/proc/$ZPID/status" 2>/dev/null
 }
 
-# Настройки -> "Включить" (its caption is left of its circle) -> Return.
-menu_click 1
-wait_for 5 find_other_window "$SETTINGS_TITLE" ||
-    fail "expected the dialog '$SETTINGS_TITLE' within 5 s of a click on Настройки; none appeared"
-SETTINGS=$OTHER_WIN
-click_root $((CX + 148 + 30)) $((CY + 29 + 8))
-key_to "$SETTINGS" Return
-wait_for 5 bash -c "! xwininfo -id $SETTINGS 2>/dev/null | grep -q IsViewable" ||
-    fail "expected the settings dialog to close on Return"
+# Настройки -> Часы: Включить -> OK.
+settings_open
+settings_choose classic on
+settings_accept
 pointer_away
 
 # The clock writes the date and time in white at the bottom right.
-clock_shown() {
-    grab_main
-    [ "$(count_of "$WHITE" $((TW - 150)) $((TH - 25)) 150 25)" -gt 20 ]
-}
 wait_for 5 clock_shown || fail "expected the clock in white at the bottom right of the table after switching it on"
 log "clock on"
 

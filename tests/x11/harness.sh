@@ -2,14 +2,14 @@
 #
 # A test script is run as `bash tests/x11/<test>.sh path/to/zalmer` and
 # sources this file, which
-#   - starts an Xvfb of its own (1280x1024x24, a free display number) and
-#     openbox on it, and waits until both are ready;
+#   - starts an X session of its own (session.sh: Xvfb 1280x1024x24 on a
+#     free display number, openbox managing it) and waits until it is ready;
 #   - gives the program a private XDG_RUNTIME_DIR (mode 0700) and private
 #     configuration and cache folders;
 #   - on exit stops everything it started, by process id.
 #
-# Run them all with `ctest --test-dir build -R x11` (CTest holds the x11
-# lock so that they never run together), or one by hand:
+# Each test has a display of its own, so they may run side by side. Run
+# them all with `ctest --test-dir build -L x11 -j2`, or one by hand:
 #   ZALMER_BINARY_DIR=build bash tests/x11/play.sh build/src/zalmer
 # (x11_win also wants ZALMER_FIND_SEED=build/tests/x11_find_seed).
 #
@@ -23,6 +23,7 @@
 # the ones a test keeps go to ${ZALMER_BINARY_DIR}/x11-shots/<test>-NN-<what>.png.
 
 set -u -o pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 ZALMER=${1:-}
 TEST_NAME=$(basename "${BASH_SOURCE[1]:-x11}" .sh)
@@ -46,8 +47,6 @@ CARD_W=71
 CARD_H=96
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zalmer-x11.XXXXXX")
-XVFB_PID=
-WM_PID=
 ZPID=
 ZALMER_ENV=()
 SHOT_SEQ=0
@@ -58,6 +57,7 @@ GRAB_Y0=0
 MAIN_WIN=
 OTHER_WIN=
 POPUP_WIN=
+SETTINGS=
 MENU_X=()
 EXIT_CODE=
 CX= CY= CW= CH= FL= FR= FT= FB= OX= OY= OW= OH=
@@ -70,7 +70,7 @@ log() { printf '[%s %5.1fs] %s\n' "$TEST_NAME" "$(( ${EPOCHREALTIME/./} / 1000 -
 # program's output for whoever reads the failure.
 fail() {
     printf '[%s] FAIL: %s\n' "$TEST_NAME" "$*" >&2
-    if [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    if [ -n "${DISPLAY:-}" ] && [ -n "$XSESSION_XVFB_PID" ] && kill -0 "$XSESSION_XVFB_PID" 2>/dev/null; then
         mkdir -p "$SHOTS"
         if "$IM_IMPORT" -window root "$SHOTS/$TEST_NAME-failure.png" 2>/dev/null; then
             printf '[%s] screen at the failure: %s\n' "$TEST_NAME" "$SHOTS/$TEST_NAME-failure.png" >&2
@@ -89,7 +89,7 @@ FLUNKED=()
 flunk() {
     printf '[%s] FAIL: %s\n' "$TEST_NAME" "$*" >&2
     FLUNKED+=("$*")
-    if [ -n "$XVFB_PID" ]; then
+    if [ -n "$XSESSION_XVFB_PID" ]; then
         mkdir -p "$SHOTS"
         "$IM_IMPORT" -window root "$SHOTS/$TEST_NAME-failure-${#FLUNKED[@]}.png" 2>/dev/null &&
             printf '[%s] screen at the failure: %s\n' "$TEST_NAME" "$SHOTS/$TEST_NAME-failure-${#FLUNKED[@]}.png" >&2
@@ -108,27 +108,16 @@ finish() {
 }
 
 # Ends one process this harness started: politely, then firmly.
-stop_pid() {
-    local pid=$1 i
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-    kill -TERM "$pid" 2>/dev/null
-    for i in $(seq 1 30); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
+stop_pid() { xsession_stop_pid "$@"; }
 
 # The guard: a watcher that stops what the harness started when the test
 # runs past its limit (the X server goes first, so that whatever waits on it
-# returns) or when the test's shell is gone without cleaning up.
+# returns) or when the test's shell is gone without cleaning up. The X
+# session keeps its own process ids in $WORK/xsession.pids.
 TEST_LIMIT=${ZALMER_X11_TEST_LIMIT:-240}
 GUARD_PID=
 record_pids() {
-    echo "$ZPID $WM_PID $XVFB_PID ${PROBE_PID:-}" >"$WORK/pids"
+    echo "$ZPID" >"$WORK/pids"
 }
 start_guard() {
     # One guard for the whole test, however many X servers it starts.
@@ -138,13 +127,13 @@ start_guard() {
         for ((i = 0; i < TEST_LIMIT; i++)); do
             sleep 1
             if ! kill -0 "$parent" 2>/dev/null; then
-                kill -KILL $(cat "$WORK/pids" 2>/dev/null) 2>/dev/null
+                kill -KILL $(cat "$WORK/pids" "$WORK/xsession.pids" 2>/dev/null) 2>/dev/null
                 rm -rf "$WORK"
                 exit 0
             fi
         done
         printf '[%s] FAIL: still running after %d s; stopping its X server\n' "$TEST_NAME" "$TEST_LIMIT" >&2
-        kill -TERM $(cat "$WORK/pids" 2>/dev/null) 2>/dev/null
+        kill -TERM $(cat "$WORK/xsession.pids" "$WORK/pids" 2>/dev/null) 2>/dev/null
         kill -TERM "$parent"
     ) &
     GUARD_PID=$!
@@ -157,9 +146,7 @@ cleanup() {
         wait "$GUARD_PID" 2>/dev/null
     fi
     stop_pid "$ZPID"
-    stop_pid "${PROBE_PID:-}"
-    stop_pid "$WM_PID"
-    stop_pid "$XVFB_PID"
+    xsession_stop
     rm -rf "$WORK"
     exit "$status"
 }
@@ -167,55 +154,18 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-now_ms() {
-    local t=${EPOCHREALTIME/./}
-    echo $((t / 1000))
-}
-
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
 # false when the time is up.
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$(($(now_ms) + ${limit%.*} * 1000))
-    while :; do
-        "$@" && return 0
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+wait_for() { xsession_wait_for "$@"; }
 
 # ---- the X server and the window manager -----------------------------------
 
 need_tools() {
     local tool missing=()
-    for tool in Xvfb openbox xdotool xwininfo xprop xmessage "$IM_CONVERT" "$IM_IMPORT"; do
+    for tool in xdotool xwininfo xprop "$IM_CONVERT" "$IM_IMPORT"; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
     done
     [ ${#missing[@]} -eq 0 ] || fail "tools missing: ${missing[*]} (scripts/install-deps.sh installs them)"
-}
-
-wm_ready() {
-    kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended at start-up: $(tail -5 "$WORK/openbox.log")"
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-# Maps a probe window and waits up to 3 s for openbox to frame it.
-probe_managed() {
-    local title=zalmer-x11-probe-$$ pid w=
-    xmessage -title "$title" -geometry +0+0 probe >/dev/null 2>&1 &
-    pid=$!
-    PROBE_PID=$pid
-    record_pids
-    framed() {
-        w=$(xdotool search --name "^$title\$" 2>/dev/null | head -1)
-        [ -n "$w" ] && xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
-    }
-    wait_for 3 framed
-    local status=$?
-    stop_pid "$pid"
-    PROBE_PID=
-    return $status
 }
 
 x11_start() {
@@ -236,32 +186,11 @@ x11_start() {
     export XAUTHORITY=$WORK/Xauthority
     : >"$XAUTHORITY"
 
-    # Xvfb picks a free display number and writes it once it listens.
-    : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset \
-        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    record_pids
     start_guard
-    wait_for 15 grep -q '^[0-9][0-9]*$' "$WORK/display" ||
-        fail "Xvfb did not report a display within 15 s: $(tail -5 "$WORK/xvfb.log")"
-    export DISPLAY=:$(head -1 "$WORK/display")
-    wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 || fail "X server on $DISPLAY does not answer"
-
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    WM_PID=$!
-    record_pids
-    wait_for 15 wm_ready || fail "openbox did not take the screen of $DISPLAY within 15 s"
-    # openbox announces itself before it handles every window: one mapped
-    # in its first moments can stay unmanaged (and unmapped). A probe window
-    # that it frames shows it is past that.
-    local try
-    for try in 1 2 3 4 5; do
-        probe_managed && break
-        log "openbox has not framed probe window $try yet"
-        [ "$try" -lt 5 ] || fail "openbox on $DISPLAY does not manage new windows (5 probe windows stayed unframed)"
-    done
-    log "X server $DISPLAY (pid $XVFB_PID), openbox (pid $WM_PID)"
+    xsession_start "$WORK" "${SCREEN_W}x${SCREEN_H}" -noreset 2>"$WORK/xsession.log" ||
+        fail "no X session: $(cat "$WORK/xsession.log")"
+    [ -s "$WORK/xsession.log" ] && log "$(cat "$WORK/xsession.log")"
+    log "X server $DISPLAY (pid $XSESSION_XVFB_PID), openbox (pid $XSESSION_WM_PID)"
 }
 
 # ---- the program ---------------------------------------------------------------
@@ -580,42 +509,114 @@ table_painted() {
 
 # ---- the menu bar -------------------------------------------------------------------
 
-# menu_items: finds the captions on the menu bar (runs of columns with dark
-# text pixels, a gap of 6 or more columns apart) and sets MENU_X to their
-# centres, in client coordinates.
-menu_items() {
+# The bar holds "Игра" (a drop-down: "Новая Игра", "Выход"), "Настройки" (a
+# command on the bar itself) and "Справка" (a drop-down: "Правила",
+# "О пасьянсе"). No caption or entry has a mnemonic or a shortcut.
+MENU_GAME=0
+MENU_SETTINGS=1
+MENU_HELP=2
+
+# The keyboard, as a player without a mouse: Alt pressed and released alone
+# hands the bar the keyboard (Fusion style; F10 does nothing here), Right
+# moves to the next caption, Down opens a drop-down with its first entry
+# active, Return chooses. Escape twice leaves whatever half-open state a
+# failed try left behind.
+# menu_keys N KEY...: alt, Right N times, then KEY...
+menu_keys() {
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Right); done
+    keys+=("${@:2}")
+    activate "$MAIN_WIN"
+    xdotool key alt || fail "xdotool could not press alt"
+    xdotool key "${keys[@]}" || fail "xdotool could not press ${keys[*]}"
+}
+menu_reset() {
+    xdotool key Escape Escape
+}
+
+# menu_command N: the command caption N (Настройки) by the keyboard.
+menu_command() {
+    menu_keys "$1" Return
+}
+
+# menu_open N: opens the Nth drop-down of the bar by the keyboard, its first
+# entry active.
+menu_open() {
     local try
-    for try in 1 2 3 4 5; do
-        pointer_away
-        grab
-        MENU_X=($(pixels_txt "$(root_crop "$MAIN_CX" "$MAIN_CY" "$MAIN_CW" "$MB")" |
-            awk -F'[ :,()]+' 'NR > 1 {
-                    if ($3 + $4 + $5 < 300) dark[$1] = 1
-                }
-                END {
-                    start = -1
-                    for (x = 0; x <= '"$MAIN_CW"' + 6; x++) {
-                        if (x in dark) { if (start < 0) start = x; last = x }
-                        else if (start >= 0 && x - last >= 6) { print start "-" last; start = -1 }
-                    }
-                }'))
-        [ ${#MENU_X[@]} -eq 3 ] && break
-        log "menu bar: expected three captions, found ${#MENU_X[@]} (${MENU_X[*]:-none}); looking again"
-        keep menu-bar-unclear
-        sleep 0.5
+    POPUP_WIN=
+    for try in 1 2 3; do
+        menu_keys "$1" Down
+        wait_for 3 find_popup && return 0
+        log "no drop-down after alt, $1 x Right, Down (try $try)"
+        menu_reset
     done
+    fail "expected the drop-down of caption $1 of the menu bar after alt, $1 x Right, Down; none opened"
+}
+
+# menu_open_by_click N: the same with the mouse, on the caption where the
+# screen shows it; Down then makes its first entry active, as above.
+menu_open_by_click() {
+    local try
+    POPUP_WIN=
+    for try in 1 2 3; do
+        menu_click "$1"
+        if wait_for 3 find_popup; then
+            xdotool key Down || fail "xdotool could not press Down"
+            return 0
+        fi
+        log "no drop-down after a click on caption $1 at x=$((MAIN_CX + MENU_X[$1])) (try $try)"
+        menu_reset
+    done
+    fail "expected a drop-down menu under caption $1 of the menu bar (x=$((MAIN_CX + MENU_X[$1]))); none opened"
+}
+
+# menu_choose ITEM: chooses the ITEMth entry (from 0) of the open drop-down,
+# whose first entry is active, and waits for it to close.
+menu_choose() {
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return || fail "xdotool could not press ${keys[*]} Return"
+    wait_for 3 popup_closed || fail "expected the drop-down to close after choosing entry $1"
+}
+popup_closed() { ! grep -q IsViewable <<<"$(xwininfo -id "$POPUP_WIN" 2>/dev/null)"; }
+
+# menu_pick N ITEM: both, by the keyboard.
+menu_pick() {
+    menu_open "$1"
+    menu_choose "$2"
+}
+
+# menu_items: finds the captions on the menu bar in a screenshot (runs of
+# columns with dark text pixels, a gap of 6 or more columns apart) and sets
+# MENU_X to their centres, in client coordinates.
+menu_items() {
+    wait_for 5 menu_captions_seen ||
+        fail "expected three captions on the menu bar (Игра, Настройки, Справка); found ${#MENU_X[@]} (x = ${MENU_X[*]:-none})"
     local i
     for i in "${!MENU_X[@]}"; do
         MENU_X[$i]=$(((${MENU_X[$i]%-*} + ${MENU_X[$i]#*-}) / 2))
     done
 }
+menu_captions_seen() {
+    pointer_away
+    grab
+    MENU_X=($(pixels_txt "$(root_crop "$MAIN_CX" "$MAIN_CY" "$MAIN_CW" "$MB")" |
+        awk -F'[ :,()]+' 'NR > 1 {
+                if ($3 + $4 + $5 < 300) dark[$1] = 1
+            }
+            END {
+                start = -1
+                for (x = 0; x <= '"$MAIN_CW"' + 6; x++) {
+                    if (x in dark) { if (start < 0) start = x; last = x }
+                    else if (start >= 0 && x - last >= 6) { print start "-" last; start = -1 }
+                }
+            }'))
+    [ ${#MENU_X[@]} -eq 3 ]
+}
 
-# menu_click N: clicks the Nth caption (0 = "Игра", 1 = "Настройки",
-# 2 = "Справка").
+# menu_click N: clicks the Nth caption where the screen shows it.
 menu_click() {
     [ ${#MENU_X[@]} -eq 3 ] || menu_items
-    [ ${#MENU_X[@]} -eq 3 ] ||
-        fail "expected three captions on the menu bar (Игра, Настройки, Справка); found ${#MENU_X[@]} at x = ${MENU_X[*]:-none}"
     click_root $((MAIN_CX + MENU_X[$1])) $((MAIN_CY + MB / 2))
 }
 
@@ -638,28 +639,60 @@ find_popup() {
     return 1
 }
 
-# menu_open N: opens the Nth drop-down menu of the bar.
-menu_open() {
+# ---- the settings dialog -------------------------------------------------------
+
+SETTINGS_TITLE='Настройки пасьянса'
+
+# settings_open: Настройки on the menu bar; waits for the dialog and sets
+# SETTINGS and the origin of its client area DX DY (root coordinates).
+settings_open() {
     local try
-    POPUP_WIN=
     for try in 1 2 3; do
-        menu_click "$1"
-        wait_for 3 find_popup && return 0
-        POPUP_WIN=
-        xdotool key Escape
+        menu_command "$MENU_SETTINGS"
+        if wait_for 5 find_other_window "$SETTINGS_TITLE"; then
+            SETTINGS=$OTHER_WIN
+            DX=$CX
+            DY=$CY
+            activate "$SETTINGS"
+            return 0
+        fi
+        log "no settings dialog after alt, Right, Return (try $try)"
+        menu_reset
     done
-    fail "expected a drop-down menu under caption $1 of the menu bar; none opened"
+    fail "expected the dialog '$SETTINGS_TITLE' after alt, Right, Return on the main window; none appeared"
 }
 
-# menu_choose ITEM COUNT: clicks the ITEMth (from 0) of the COUNT entries of
-# the open drop-down menu. The entries share its height; a few pixels of
-# margin at each end.
-menu_choose() {
-    click_root $((PX + PW / 2)) $((PY + 3 + (PH - 6) * (2 * $1 + 1) / (2 * $2)))
+# settings_choose classic|zalmer on|off: the radio buttons by the keyboard.
+# The dialog opens with the keyboard on the look's group ("Интерфейс"): Up
+# goes to its first button (Классический), Down to the second; space checks
+# the one with the keyboard. Tab leaves the group for OK, and Tab again
+# enters the clock's group ("Часы") at its first button (Включить).
+settings_choose() {
+    local keys=(Up)
+    case $1 in
+        classic) keys+=(space) ;;
+        zalmer) keys+=(Down space) ;;
+        *) fail "settings_choose: no look '$1'" ;;
+    esac
+    keys+=(Tab Tab)
+    case $2 in
+        on) keys+=(space) ;;
+        off) keys+=(Down space) ;;
+        *) fail "settings_choose: no clock setting '$2'" ;;
+    esac
+    key_to "$SETTINGS" "${keys[@]}"
 }
 
-# menu_pick N ITEM COUNT: both.
-menu_pick() {
-    menu_open "$1"
-    menu_choose "$2" "$3"
+# settings_accept: Return, which presses OK (the default button); waits for
+# the dialog to close.
+settings_accept() {
+    key_to "$SETTINGS" Return
+    wait_for 5 settings_closed || fail "expected the settings dialog to close on Return"
+}
+settings_closed() { [ -z "$(windows_titled "$SETTINGS_TITLE")" ]; }
+
+# clock_shown: the clock's white text at the bottom right of the table.
+clock_shown() {
+    grab_main
+    [ "$(count_of FFFFFF $((TW - 150)) $((TH - 25)) 150 25)" -gt 20 ]
 }

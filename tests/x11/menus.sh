@@ -1,40 +1,37 @@
 # The menu bar in a real window: "Настройки" switches the look of the table
 # and the clock, "Справка" -> "Правила" writes the rules on the table,
-# "Справка" -> "О пасьянсе" opens the About box over the main window.
+# "Справка" -> "О пасьянсе" opens the About box over the main window. The
+# menus and the dialog are driven by the keyboard (harness.sh: menu_keys).
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
-SETTINGS_TITLE='Настройки пасьянса'
 ABOUT_TITLE='О пасьянсе'
 WHITE=FFFFFF
 
 x11_start
 zalmer_start
-menu_items
 
 # ---- the settings: the alternative look and the clock --------------------
 
-# Centres of the radio buttons' circles in the dialog's client area: each
-# button's caption is on the left, its circle at the right end (button
-# rectangles from the stored layout, inside their group boxes).
+# Where the test reads the radio buttons: the centres of their circles in
+# the dialog's client area. Each button's caption is on the left, its
+# circle at the right end (button rectangles from the stored layout, inside
+# their group boxes).
 CIRCLE_X=(0 119 119 231 231)   # RadioButton1..4
 CIRCLE_Y=(0 37 61 37 61)
 
 open_settings() {
-    menu_click 1
-    wait_for 5 find_other_window "$SETTINGS_TITLE" ||
-        fail "expected the dialog '$SETTINGS_TITLE' within 5 s of a click on Настройки; none appeared"
-    SETTINGS=$OTHER_WIN
-    DX=$CX
-    DY=$CY
+    settings_open
+    window_geometry "$SETTINGS" || fail "no geometry for the settings dialog $SETTINGS"
     [ "$CW" -eq 268 ] && [ "$CH" -eq 122 ] || fail "expected the settings dialog's client area 268x122; it is ${CW}x${CH}"
 }
 
-# circles: checksums of the four circles (12 x 12 around their centres).
+# circles: checksums of the middles of the four circles (6 x 6 around their
+# centres: the dot of a chosen button, not the ring that shows the focus).
 circles() {
     local n
     CIRCLE=()
     for n in 1 2 3 4; do
-        CIRCLE[$n]=$(root_signature $((DX + CIRCLE_X[n] - 6)) $((DY + CIRCLE_Y[n] - 6)) 12 12)
+        CIRCLE[$n]=$(root_signature $((DX + CIRCLE_X[n] - 3)) $((DY + CIRCLE_Y[n] - 3)) 6 6)
     done
 }
 
@@ -49,8 +46,7 @@ OFF=${CIRCLE[2]}
 [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
     fail "expected the dialog to open with Классический and Выключить chosen"
 
-click_root $((DX + CIRCLE_X[2])) $((DY + CIRCLE_Y[2]))   # Залмер
-click_root $((DX + CIRCLE_X[3])) $((DY + CIRCLE_Y[3]))   # Включить
+settings_choose zalmer on
 chosen_zalmer_and_clock() {
     pointer_away
     grab
@@ -58,16 +54,15 @@ chosen_zalmer_and_clock() {
     [ "${CIRCLE[1]}" = "$OFF" ] && [ "${CIRCLE[2]}" = "$ON" ] && [ "${CIRCLE[3]}" = "$ON" ] && [ "${CIRCLE[4]}" = "$OFF" ]
 }
 wait_for 5 chosen_zalmer_and_clock ||
-    fail "expected Залмер and Включить chosen after clicks on their circles at dialog (${CIRCLE_X[2]},${CIRCLE_Y[2]}) and (${CIRCLE_X[3]},${CIRCLE_Y[3]})"
+    fail "expected Залмер and Включить chosen by the keyboard (Up, Down, space, Tab, Tab, space)"
 keep settings-chosen
 
 # Enter presses OK, the default button.
-key_to "$SETTINGS" Return
+settings_accept
 CLOCK_AREA=($((TW - 150)) $((TH - 25)) 150 25)
 ABOVE_CLOCK=($((TW - 150)) $((TH - 55)) 150 25)   # the same tiles, no text
 EMPTY_AREA=(300 270 400 200)   # no card, label or clock there
 zalmer_look_with_clock() {
-    [ -z "$(windows_titled "$SETTINGS_TITLE")" ] || return 1
     grab_main
     GREEN_LEFT=$(count_of "$GREEN" "${EMPTY_AREA[@]}")
     STONE_COLOURS=$(colours_in "${EMPTY_AREA[@]}")
@@ -99,7 +94,7 @@ rule_whites() {
 }
 rule_whites
 BEFORE=("${WHITES[@]}")
-menu_pick 2 0 2
+menu_pick "$MENU_HELP" 0
 rules_written() {
     grab_main
     rule_whites
@@ -115,7 +110,7 @@ shot rules
 
 # ---- the About box -----------------------------------------------------------
 
-menu_pick 2 1 2
+menu_pick "$MENU_HELP" 1
 wait_for 5 find_other_window "$ABOUT_TITLE" ||
     fail "expected the About box '$ABOUT_TITLE' within 5 s of Справка -> О пасьянсе; none appeared"
 ABOUT=$OTHER_WIN
@@ -148,11 +143,22 @@ zalmer_running || fail "expected the program to go on after the About box closed
 # ---- back to the classic look without the clock -----------------------------------
 
 open_settings
-click_root $((DX + CIRCLE_X[1])) $((DY + CIRCLE_Y[1]))   # Классический
-click_root $((DX + CIRCLE_X[4])) $((DY + CIRCLE_Y[4]))   # Выключить
-key_to "$SETTINGS" Return
+pointer_away
+grab
+circles
+# The dialog is not filled in from the current look: it opens as stored.
+[ "${CIRCLE[1]}" = "$ON" ] && [ "${CIRCLE[2]}" = "$OFF" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
+    fail "expected the dialog to open again with Классический and Выключить chosen, as stored, over the Залмер look with the clock"
+settings_choose classic off
+chosen_classic_without_clock() {
+    grab
+    circles
+    [ "${CIRCLE[1]}" = "$ON" ] && [ "${CIRCLE[2]}" = "$OFF" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ]
+}
+wait_for 5 chosen_classic_without_clock ||
+    fail "expected Классический and Выключить chosen by the keyboard (Up, space, Tab, Tab, Down, space)"
+settings_accept
 classic_look() {
-    [ -z "$(windows_titled "$SETTINGS_TITLE")" ] || return 1
     grab_main
     [ "$(count_besides "$GREEN" "${EMPTY_AREA[@]}")" -eq 0 ] &&
         [ "$(count_of "$WHITE" "${CLOCK_AREA[@]}")" -eq 0 ]

@@ -85,7 +85,7 @@ upper_row_kept "first deal of the new game"
 
 # "Игра" -> "Новая Игра": another deal, the deck full again.
 LOWER=("${SIG_LOW[@]}")
-menu_pick 0 0 2
+menu_pick "$MENU_GAME" 0
 redealt() {
     grab_main
     table_state

@@ -49,11 +49,12 @@ close_by_keyboard "$MAIN_WIN"
 wait_exit 10 || fail "expected the program to end within 10 s of alt+F4 on its window"
 [ "$EXIT_CODE" -eq 0 ] || fail "expected exit code 0 after closing the window; got $EXIT_CODE"
 
-# "Игра" -> "Выход" ends it too.
+# "Игра" -> "Выход" ends it too: the mouse on the caption where the screen
+# shows it, the keyboard in the drop-down.
 zalmer_start
-menu_open 0
+menu_open_by_click "$MENU_GAME"
 shot game-menu
-menu_choose 1 2
+menu_choose 1
 wait_exit 10 || fail "expected the program to end within 10 s of choosing Игра -> Выход"
 [ "$EXIT_CODE" -eq 0 ] || fail "expected exit code 0 after Игра -> Выход; got $EXIT_CODE"
 finish
