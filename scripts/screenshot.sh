@@ -92,9 +92,10 @@ xdotool key Right Return
 dialog=$(x_wait_window "$SETTINGS_TITLE" 10) || { echo "the settings dialog did not open" >&2; exit 1; }
 xdotool windowactivate --sync "$dialog"
 # The keyboard starts on "Интерфейс": Up, Down and space choose Залмер; Tab
-# goes to OK and Tab again to "Часы", where space chooses Включить; Return
+# goes to OK and Tab again to the selected button of "Часы", where Up and
+# space choose Включить; Return
 # presses OK.
-xdotool key Up Down space Tab Tab space Return
+xdotool key Up Down space Tab Tab Up space Return
 settings_closed() { ! xdotool search --onlyvisible --name "$SETTINGS_TITLE" >/dev/null 2>&1; }
 wait_until "the settings dialog closed" 10 settings_closed
 xdotool mousemove 0 0

@@ -665,8 +665,10 @@ settings_open() {
 # settings_choose classic|zalmer on|off: the radio buttons by the keyboard.
 # The dialog opens with the keyboard on the look's group ("Интерфейс"): Up
 # goes to its first button (Классический), Down to the second; space checks
-# the one with the keyboard. Tab leaves the group for OK, and Tab again
-# enters the clock's group ("Часы") at its first button (Включить).
+# the one with the keyboard. Only the selected button of a group is a tab
+# stop: Tab leaves the group for OK, and Tab again enters the clock's group
+# ("Часы") at its selected button, Выключить as the dialog opens; Up goes to
+# Включить, Down back to Выключить.
 settings_choose() {
     local keys=(Up)
     case $1 in
@@ -674,7 +676,7 @@ settings_choose() {
         zalmer) keys+=(Down space) ;;
         *) fail "settings_choose: no look '$1'" ;;
     esac
-    keys+=(Tab Tab)
+    keys+=(Tab Tab Up)
     case $2 in
         on) keys+=(space) ;;
         off) keys+=(Down space) ;;

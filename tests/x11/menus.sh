@@ -54,7 +54,7 @@ chosen_zalmer_and_clock() {
     [ "${CIRCLE[1]}" = "$OFF" ] && [ "${CIRCLE[2]}" = "$ON" ] && [ "${CIRCLE[3]}" = "$ON" ] && [ "${CIRCLE[4]}" = "$OFF" ]
 }
 wait_for 5 chosen_zalmer_and_clock ||
-    fail "expected Залмер and Включить chosen by the keyboard (Up, Down, space, Tab, Tab, space)"
+    fail "expected Залмер and Включить chosen by the keyboard (Up, Down, space, Tab, Tab, Up, space)"
 keep settings-chosen
 
 # Enter presses OK, the default button.
@@ -156,7 +156,7 @@ chosen_classic_without_clock() {
     [ "${CIRCLE[1]}" = "$ON" ] && [ "${CIRCLE[2]}" = "$OFF" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ]
 }
 wait_for 5 chosen_classic_without_clock ||
-    fail "expected Классический and Выключить chosen by the keyboard (Up, space, Tab, Tab, Down, space)"
+    fail "expected Классический and Выключить chosen by the keyboard (Up, space, Tab, Tab, Up, Down, space)"
 settings_accept
 classic_look() {
     grab_main
