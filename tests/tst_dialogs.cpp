@@ -5,6 +5,7 @@
 #define Q_TEST_QPIXMAPCACHE   // QPixmapCache::totalUsed()
 
 #include "Startup.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -26,39 +27,6 @@
 #include <utility>
 
 namespace {
-
-QRadioButton *Radio(QWidget *dialog, int number)
-{
-    return dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton%1").arg(number));
-}
-
-// Runs an action on each modal window as soon as it shows, then closes it
-// (unless the action did).
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(QDialog &)> action) : action(std::move(action))
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-        timer.start();
-    }
-    int Seen = 0;
-
-private:
-    QTimer timer;
-    std::function<void(QDialog &)> action;
-
-    void Poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        ++Seen;
-        action(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    }
-};
 
 // The settings dialog shown and active, as the menu command opens it.
 struct ShownSettings {
@@ -329,15 +297,13 @@ void TestDialogs::aboutPictureShowsUnscaled()
 void TestDialogs::closedAboutBoxGivesBack()
 {
     TForm1 form;
-    form.FormCreate(&form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowTable(form));
     QList<QPointer<TAuthorForm>> boxes;
     QList<bool> pictured;
-    WhenModal closer([&](QDialog &dialog) {
-        auto *box = qobject_cast<TAuthorForm *>(&dialog);
+    ModalCloser closer([&](QWidget *dialog) {
+        auto *box = qobject_cast<TAuthorForm *>(dialog);
         boxes << box;
-        auto *picture = dialog.findChild<QLabel *>(QStringLiteral("Image2"));
+        auto *picture = dialog->findChild<QLabel *>(QStringLiteral("Image2"));
         pictured << (picture && !picture->pixmap().isNull());
     });
     form.AutorClick(nullptr);
@@ -369,20 +335,18 @@ void TestDialogs::closedAboutBoxGivesBack()
 void TestDialogs::closedSettingsLeaveNoStylePixmaps()
 {
     TForm1 form;
-    form.FormCreate(&form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(ShowTable(form));
     QCoreApplication::processEvents();
     QCOMPARE(QPixmap(1, 1).depth(), 32);
     const int before = PixmapCacheKilobytes();
     int during = 0;
-    WhenModal closer([&](QDialog &dialog) {
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.grab();
+    ModalCloser closer([&](QWidget *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->grab();
         during = PixmapCacheKilobytes();
     });
     form.NastrojkiClick(nullptr);
-    QCOMPARE(closer.Seen, 1);
+    QCOMPARE(closer.Closed, 1);
     QVERIFY2(during > before, "the dialog was drawn without the pixmap cache");
     const int after = PixmapCacheKilobytes();
     QVERIFY2(after <= before,

@@ -8,6 +8,8 @@
 # Usage: install.sh CMAKE CPACK BUILD_DIR; the product's names come in the
 # environment (ZALMER_VERSION, ZALMER_EXECUTABLE, ZALMER_APP_ID, ZALMER_ICON_NAME).
 set -euo pipefail
+# shellcheck source=tests/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 cmake=$1
 build=$3
 : "${ZALMER_VERSION:?}" "${ZALMER_EXECUTABLE:?}" "${ZALMER_APP_ID:?}" "${ZALMER_ICON_NAME:?}"
@@ -16,11 +18,6 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log"
 
@@ -95,8 +92,5 @@ doc=$prefix/share/doc/$ZALMER_EXECUTABLE
 changelog_version=$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version 2>&1) || fail "changelog: $changelog_version"
 [ "$changelog_version" = "$ZALMER_VERSION" ] || fail "the changelog's last version is '$changelog_version', want '$ZALMER_VERSION'"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
+stop_if_failed
 echo "installed desktop integration is consistent"

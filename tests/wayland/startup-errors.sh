@@ -9,6 +9,8 @@
 #
 # Usage: startup-errors.sh ZALMER
 set -euo pipefail
+# shellcheck source=tests/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 zalmer=$1
 export LC_ALL=C.UTF-8
 
@@ -24,11 +26,6 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # expect WHAT LINES REGEX ENV...: runs the program with only ENV (besides a
 # private home) and expects exit code 1 within 10 s and at most LINES lines
@@ -107,8 +104,5 @@ grep -qx 'zalmer: Qt cannot start its "wayland" platform: Could not find the Qt 
     "$work/err" || fail "wayland without the plugin: no line naming the platform and Qt's reason"
 grep -qw 'wayland' <(tail -n1 "$work/err") && fail "wayland without the plugin: the list of platforms names wayland"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
+stop_if_failed
 echo "every start-up failure is told plainly"

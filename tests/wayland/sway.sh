@@ -16,6 +16,8 @@
 # Usage: sway.sh ZALMER TABLE_CHECK ILIST_DIR; screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
 set -euo pipefail
+# shellcheck source=tests/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 zalmer=$1
 table_check=$2
 ilist=$3
@@ -46,12 +48,6 @@ chmod 755 "$work"
 xvfb_pid=""
 sway_pid=""
 zalmer_pid=""
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 cleanup() {
     stop "$zalmer_pid"
     stop "$sway_pid"
@@ -59,11 +55,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 die() {
     echo "FAIL: $*" >&2
     [ -f "$work/zalmer.log" ] && { echo "-- the program's output:"; own_output; } >&2
@@ -348,8 +339,5 @@ fi
 printed=$(own_output)
 [ -z "$printed" ] || fail "the program printed: $(head -c 600 <<<"$printed")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
+stop_if_failed
 echo "a deal, a move, the loss box, the dialogs and Exit work on Wayland"

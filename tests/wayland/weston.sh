@@ -12,6 +12,8 @@
 # Usage: weston.sh ZALMER TABLE_CHECK ILIST_DIR; the screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
 set -euo pipefail
+# shellcheck source=tests/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 zalmer=$1
 table_check=$2
 ilist=$3
@@ -22,23 +24,12 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 weston_pid=""
 zalmer_pid=""
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 cleanup() {
     stop "$zalmer_pid"
     stop "$weston_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # An X display number with no server behind it.
 for ((x = 60100; x < 60200; x++)); do
@@ -111,8 +102,5 @@ run_at_scale() {
 run_at_scale 1
 run_at_scale 2
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
+stop_if_failed
 echo "the game runs natively on Wayland at scale 1 and 2"
