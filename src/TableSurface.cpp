@@ -1,8 +1,11 @@
 #include "TableSurface.h"
 
 #include "ImageList.h"
+#include "TableAccessible.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -22,6 +25,42 @@ QFont TableTextFont()
     font.setPixelSize(16);
     font.setBold(true);
     return font;
+}
+
+// The focus ring: dark, light and dark bands just outside the card, so that
+// one of them stands out on any ground (the green table, light and dark
+// stones, a white card edge); it stays inside the gaps between cards.
+struct RingBand {
+    int Outset;   // logical pixels outside the card
+    int Width;
+    QRgb Colour;
+};
+constexpr std::array<RingBand, 3> FocusRingBands{{
+    {1, 1, 0xff000000},
+    {2, 2, 0xffffff00},
+    {4, 1, 0xff000000},
+}};
+constexpr int FocusRingOutset = 4;
+static_assert(FocusRingOutset < PileGap / 2, "a ring never reaches the neighbouring card");
+
+// The picked card under a blue veil.
+constexpr QRgb PickVeil = qRgba(0, 70, 255, 110);
+
+void DrawFocusRing(QPainter &canvas, int place)
+{
+    const QRect card = PlaceRect(place);
+    for (const RingBand &band : FocusRingBands) {
+        const QRect outer = card.adjusted(-band.Outset, -band.Outset, band.Outset, band.Outset);
+        const QRect inner = outer.adjusted(band.Width, band.Width, -band.Width, -band.Width);
+        QRegion ring = QRegion(outer).subtracted(QRegion(inner));
+        for (const QRect &part : ring)
+            canvas.fillRect(part, QColor::fromRgba(band.Colour));
+    }
+}
+
+void DrawPickMark(QPainter &canvas, int place)
+{
+    canvas.fillRect(PlaceRect(place), QColor::fromRgba(PickVeil));
 }
 
 } // namespace
@@ -49,6 +88,10 @@ void PaintScene(QPainter &canvas, const TableScene &scene, const TImageList &ima
     for (std::size_t i = 0; i < PilePlaces.size(); ++i)
         images.Draw(canvas, PilePlaces[i].X, PilePlaces[i].Y, scene.PileImages[i]);
     images.Draw(canvas, DeckPlace.x(), DeckPlace.y(), scene.DeckImage);
+    if (scene.Picked >= 0)
+        DrawPickMark(canvas, scene.Picked);
+    if (scene.FocusRing >= 0)
+        DrawFocusRing(canvas, scene.FocusRing);
 }
 
 TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers handlers)
@@ -59,6 +102,8 @@ TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers h
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    TableAccessible::Install();
     QPalette green = palette();
     green.setColor(QPalette::Window, QColor::fromRgb(TableGreen));
     setPalette(green);
@@ -66,9 +111,15 @@ TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers h
         parent->installEventFilter(this);   // restored from minimised
 }
 
+TableSurface::~TableSurface() = default;
+
 TableScene TableSurface::CurrentScene() const
 {
     TableScene scene = handlers.Scene();
+    // A mouse player sees neither the ring nor the pick.
+    scene.FocusRing = keyboardInUse ? focusPlace : -1;
+    if (!keyboardInUse)
+        scene.Picked = -1;
     scene.Size = size();
     scene.Ratio = PixelRatio();
     return scene;
@@ -106,10 +157,9 @@ void TableSurface::ComposeInto(QImage &image, const TableScene &scene) const
     PaintScene(canvas, scene, images);
 }
 
-QRect TableSurface::CardPlace(int place)
+QRect TableSurface::SceneCardRect(int card)
 {
-    const QPoint at = place == DeckPlaceIndex ? DeckPlace : QPoint(PilePlaces[place].X, PilePlaces[place].Y);
-    return {at, QSize(zalmer::CardWidth, zalmer::CardHeight)};
+    return PlaceRect(card == DeckSceneCard ? Places::Deck : Places::OfPileEntry(card));
 }
 
 std::vector<int> TableSurface::CardsChangedFor(const TableScene &scene) const
@@ -126,7 +176,14 @@ std::vector<int> TableSurface::CardsChangedFor(const TableScene &scene) const
         if (scene.PileImages[i] != lastPass.PileImages[i])
             changed.push_back(int(i));
     if (scene.DeckImage != lastPass.DeckImage)
-        changed.push_back(DeckPlaceIndex);
+        changed.push_back(DeckSceneCard);
+    // The ring and the pick mark lie over cards: a card under them is
+    // drawn again with them, in a full pass.
+    for (const int card : changed) {
+        const int place = card == DeckSceneCard ? Places::Deck : Places::OfPileEntry(card);
+        if (place == scene.FocusRing || place == scene.Picked)
+            return {};
+    }
     return changed;
 }
 
@@ -145,9 +202,9 @@ void TableSurface::FullPass()
         QPainter canvas(&screen);
         canvas.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const int place : changed) {
-            const QPoint at = CardPlace(place).topLeft();
+            const QPoint at = SceneCardRect(place).topLeft();
             images.Draw(canvas, at.x(), at.y(),
-                        place == DeckPlaceIndex ? scene.DeckImage : scene.PileImages[place]);
+                        place == DeckSceneCard ? scene.DeckImage : scene.PileImages[place]);
         }
     } else if (ScreenFitsSurface() && screen.devicePixelRatio() == scene.Ratio
                && screen.format() == QImage::Format_RGB32) {
@@ -160,6 +217,8 @@ void TableSurface::FullPass()
     lastPass = scene;
     screenMatchesLastPass = true;
     fullPassPending = false;
+    drawnText.clear();
+    TellChanges();
 }
 
 void TableSurface::paintEvent(QPaintEvent *)
@@ -182,12 +241,14 @@ void TableSurface::Invalidate()
     const std::vector<int> changed = CardsChangedFor(CurrentScene());
     if (changed.empty()) {
         update();
+        TellChanges();
         return;
     }
     QRegion places;
     for (const int place : changed)
-        places += CardPlace(place);
+        places += SceneCardRect(place);
     update(places);
+    TellChanges();
 }
 
 void TableSurface::Repaint()
@@ -204,10 +265,12 @@ void TableSurface::Repaint()
         FullPass();
 }
 
-void TableSurface::DrawOnTable(const std::function<void(QPainter &)> &draw)
+void TableSurface::DrawOnTable(const std::function<void(QPainter &)> &draw, const QString &text)
 {
     if (!ScreenFitsSurface())
         FullPass();
+    if (!text.isEmpty())
+        drawnText = text;
     {
         QPainter canvas(&screen);
         canvas.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -216,6 +279,17 @@ void TableSurface::DrawOnTable(const std::function<void(QPainter &)> &draw)
     screenMatchesLastPass = false;
     if (isVisible())
         repaint();
+    TellChanges();
+}
+
+void TableSurface::mousePressEvent(QMouseEvent *event)
+{
+    // The mouse takes over: the ring and the pick mark go until the next key.
+    if (keyboardInUse) {
+        keyboardInUse = false;
+        Invalidate();
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void TableSurface::mouseReleaseEvent(QMouseEvent *event)
@@ -249,4 +323,219 @@ bool TableSurface::eventFilter(QObject *watched, QEvent *event)
         Invalidate();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- Keyboard -------------------------------------------------------------------
+
+void TableSurface::SetFocusPlace(int place)
+{
+    if (place < 0 || place >= Places::Count || place == focusPlace)
+        return;
+    focusPlace = place;
+    announcement.clear();
+    if (keyboardInUse)
+        Invalidate();
+    TellFocus();
+}
+
+void TableSurface::UseKeyboard()
+{
+    if (keyboardInUse)
+        return;
+    keyboardInUse = true;
+    Invalidate();
+}
+
+bool TableSurface::event(QEvent *event)
+{
+    // Tab deals here: the table is the window's only place for the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TableSurface::keyPressEvent(QKeyEvent *event)
+{
+    if (HandleKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// Letters act by their place on the keyboard, in the Latin and the Russian
+// layout alike (D is В, T is Е, N is Т there).
+constexpr char32_t CyrillicVe = 0x0412;
+constexpr char32_t CyrillicIe = 0x0415;
+constexpr char32_t CyrillicTe = 0x0422;
+
+bool IsKey(int key, Qt::Key latin, char32_t cyrillic)
+{
+    return key == latin || key == int(cyrillic);
+}
+
+} // namespace
+
+bool TableSurface::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (held == Qt::ControlModifier && IsKey(key, Qt::Key_N, CyrillicTe)) {
+        handlers.NewGame();
+        return true;
+    }
+    if (held != Qt::NoModifier)
+        return false;   // Alt and the like belong to the menus
+    const auto move = [this](Places::Step step) { SetFocusPlace(Places::Moved(focusPlace, step)); };
+    const auto actOn = [this](int place) {
+        SetFocusPlace(place);
+        handlers.Act(place);
+    };
+    UseKeyboard();
+    switch (key) {
+    case Qt::Key_Left: move(Places::Step::Left); return true;
+    case Qt::Key_Right: move(Places::Step::Right); return true;
+    case Qt::Key_Home: move(Places::Step::First); return true;
+    case Qt::Key_End: move(Places::Step::Last); return true;
+    case Qt::Key_Up: move(Places::Step::Up); return true;
+    case Qt::Key_Down: move(Places::Step::Down); return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        actOn(focusPlace);
+        return true;
+    case Qt::Key_Escape:
+        handlers.DropPick();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        actOn(Places::Deck);
+        return true;
+    case Qt::Key_0:
+        actOn(Places::Target);
+        return true;
+    case Qt::Key_F2:
+        handlers.NewGame();
+        return true;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+        actOn(key - Qt::Key_1);
+        return true;
+    }
+    if (IsKey(key, Qt::Key_D, CyrillicVe)) {
+        actOn(Places::Deck);
+        return true;
+    }
+    if (IsKey(key, Qt::Key_T, CyrillicIe)) {
+        actOn(Places::Target);
+        return true;
+    }
+    return false;
+}
+
+void TableSurface::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    TellFocus();
+}
+
+// ---- Screen readers --------------------------------------------------------------
+
+void TableSurface::Announce(const QString &message)
+{
+    announcement = message;
+    TellChanges();
+}
+
+QString TableSurface::AccessibleName(int place) const
+{
+    const QString seen = handlers.PlaceName ? handlers.PlaceName(place) : QString();
+    if (place == focusPlace && !announcement.isEmpty())
+        return seen + QStringLiteral(". ") + announcement;
+    return seen;
+}
+
+QString TableSurface::AccessibleDescription(int place)
+{
+    switch (place) {
+    case Places::Deck:
+        return QStringLiteral("Колода: кладёт по карте на каждую из трёх нижних стопок");
+    case Places::Target:
+        return QStringLiteral("Нижний ряд, средняя стопка: сюда кладут карты верхнего ряда того же достоинства");
+    case Places::Target - 1:
+        return QStringLiteral("Нижний ряд, левая стопка");
+    case Places::Target + 1:
+        return QStringLiteral("Нижний ряд, правая стопка");
+    default:
+        return QStringLiteral("Верхний ряд, место %1 из %2").arg(place + 1).arg(Places::UpperCount);
+    }
+}
+
+bool TableSurface::PlaceIsPicked(int place) const
+{
+    return handlers.Scene && place >= 0 && handlers.Scene().Picked == place;
+}
+
+QString TableSurface::TableText() const
+{
+    QStringList parts;
+    if (!drawnText.isEmpty())
+        parts << drawnText;
+    if (!lastPass.Clock.isEmpty())
+        parts << lastPass.Clock;
+    return parts.join(QLatin1Char('\n'));
+}
+
+void TableSurface::TellFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    if (QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this)) {
+        QAccessibleEvent focus(table->child(focusPlace), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TableSurface::TellChanges()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
+    if (!table)
+        return;
+    for (int place = 0; place < Places::Count; ++place) {
+        const QString name = AccessibleName(place);
+        if (name == told.Names[place])
+            continue;
+        told.Names[place] = name;
+        QAccessibleEvent changed(table->child(place), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    const int picked = handlers.Scene ? handlers.Scene().Picked : -1;
+    if (picked != told.Picked) {
+        QAccessible::State selection;
+        selection.selected = true;
+        for (const int place : {told.Picked, picked}) {
+            if (place < 0)
+                continue;
+            QAccessibleStateChangeEvent changed(table->child(place), selection);
+            QAccessible::updateAccessibility(&changed);
+        }
+        told.Picked = picked;
+    }
+    const QString text = TableText();
+    if (text != told.Text) {
+        QAccessibleTextUpdateEvent changed(this, 0, told.Text, text);
+        QAccessible::updateAccessibility(&changed);
+        told.Text = text;
+    }
 }

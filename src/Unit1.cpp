@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "CardNames.h"
+#include "MenuBarStyle.h"
 #include "Shell.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -43,22 +45,8 @@ QString ClockText;
 
 namespace {
 
-// Hit regions of a release on the table; every bound is strict.
-struct Region {
-    int Left, Right, Top, Bottom;
-    constexpr bool Contains(int x, int y) const { return x > Left && x < Right && y > Top && y < Bottom; }
-};
-constexpr Region DeckRegion{25, 96, 141, 237};
-constexpr Region UpperBand{25, 754, 25, 121};
-constexpr Region TargetRegion{187, 258, 141, 237};
-
 constexpr int ClockInterval = 1;          // ms, once the clock has been switched on
 constexpr int StoredClockInterval = 10000;
-
-constexpr Region CardRect(const TPilePlace &place)
-{
-    return {place.X, place.X + CardWidth, place.Y, place.Y + CardHeight};
-}
 
 // The rules' face, "Tahoma", bold, at a pixel size (points at 96 dots per
 // inch), so that it is the same size on every screen setting.
@@ -101,6 +89,9 @@ TForm1::TForm1(QWidget *Owner)
     : QMainWindow(Owner), registration(this), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    auto *menuStyle = new MenuBarStyle;
+    menuStyle->setParent(ui->MainMenu);
+    ui->MainMenu->setStyle(menuStyle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Double-buffered, opaque painting: the table surface composes every
@@ -109,8 +100,12 @@ TForm1::TForm1(QWidget *Owner)
                                {[this] { return GameScene(); }, [this] { FormPaint(surface); },
                                 [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
                                     FormMouseUp(surface, button, shift, x, y);
-                                }});
+                                },
+                                [this](int place) { ActOnPlace(place); }, [this] { DropPick(); },
+                                [this] { mnuNew_GameClick(ui->mnuNew_Game); },
+                                [this](int place) { return PlaceName(place); }});
     setCentralWidget(surface);
+    surface->setFocus();
     ClockTimer = new QTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
     ClockTimer->setInterval(StoredClockInterval);
@@ -173,6 +168,7 @@ void TForm1::FormDestroy(QObject *)
 void TForm1::NewLayout()
 {
     Cards.NewLayout(Play);
+    ++deals;
     // A pick belongs to the game it was made in.
     Selection.PickedRank = -1;
 }
@@ -213,7 +209,7 @@ void TForm1::PickUpperCard(int X, int Y)
     Selection.PickedRank = -1;
     for (int i = 0; i < zalmer::PilesPerRow; ++i) {
         const TPilePlace &place = PilePlaces[i];
-        if (CardRect(place).Contains(X, Y)) {
+        if (PlaceRegion(Places::OfPileEntry(i)).Contains(X, Y)) {
             Selection.FromRow = place.Row;
             Selection.FromPile = place.Pile;
             const zalmer::TCard top = Cards.TakeTop(place.Row, place.Pile, true);
@@ -285,6 +281,8 @@ TableScene TForm1::GameScene() const
     for (std::size_t i = 0; i < PilePlaces.size(); ++i)
         scene.PileImages[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
     scene.DeckImage = DeckImage(Cards.DeckHasCards(), ClassicInterface);
+    if (Selection.PickedRank != -1)
+        scene.Picked = Places::OfPileEntry(Selection.FromPile);
     if (!ClassicInterface && Background && !backgroundTile.isNull())
         scene.Tile = &backgroundTile;
     if (!ClockOff)
@@ -296,7 +294,10 @@ void TForm1::PaintTable()
 {
     // Straight onto the table, with no fill first: what was drawn over it
     // stays where the pass leaves it uncovered.
-    surface->DrawOnTable([this](QPainter &canvas) { PaintScene(canvas, surface->CurrentScene(), IList); });
+    const TableScene scene = surface->CurrentScene();
+    surface->DrawOnTable([&](QPainter &canvas) { PaintScene(canvas, scene, IList); });
+    if (scene.Tile)
+        surface->ForgetDrawnText();   // the tiles cover what was drawn
 }
 
 void TForm1::TileBackground()
@@ -370,6 +371,7 @@ void TForm1::ClockTimerTimer(QObject *)
 void TForm1::RulesClick(QObject *)
 {
     ClockOff = true;
+    const QString said = RulesTitle + QLatin1Char('\n') + QStringList(RulesText.begin(), RulesText.end()).join(QLatin1Char('\n'));
     surface->DrawOnTable([](QPainter &canvas) {
         canvas.setPen(Qt::white);
         canvas.setFont(RulesFont(Tahoma14pt, true));
@@ -377,7 +379,7 @@ void TForm1::RulesClick(QObject *)
         canvas.setFont(RulesFont(Tahoma11pt, false));
         for (int i = 0; i < int(RulesText.size()); ++i)
             TextOut(canvas, 20, 270 + 25 * i, RulesText[i]);
-    });
+    }, said);
 }
 
 void TForm1::NastrojkiClick(QObject *)
@@ -386,6 +388,7 @@ void TForm1::NastrojkiClick(QObject *)
         ~Forget() { FormSet = nullptr; }
     } forget;
     std::unique_ptr<TFormSet> dialog(FormSet = new TFormSet(this));
+    dialog->ShowSettings(ClassicInterface, !ClockOff);
     Shell::CentreOver(*dialog, this);
     if (dialog->exec() == QDialog::Accepted) {
         const bool classic = dialog->ClassicChosen();
@@ -427,4 +430,84 @@ void TForm1::ShowCentred()
     const QScreen *screen = QGuiApplication::primaryScreen();
     IList.Preload(shown, screen ? screen->devicePixelRatio() : 1.0);
     Shell::ShowCentredOnDesktop(*this, QSize(OuterWidth, OuterHeight));
+}
+
+// ---- Keyboard play and what a screen reader is told --------------------------------
+
+namespace {
+
+constexpr int TargetEntry = TargetPlace;
+
+int UpperCardsLeft(const std::array<int, PilePlaces.size()> &tops)
+{
+    return int(std::count_if(tops.begin(), tops.begin() + zalmer::PilesPerRow, zalmer::Images::IsFace));
+}
+
+} // namespace
+
+TForm1::Snapshot TForm1::TakeSnapshot() const
+{
+    Snapshot shot;
+    shot.Picked = Selection.PickedRank;
+    shot.FromPile = Selection.FromPile;
+    for (std::size_t i = 0; i < PilePlaces.size(); ++i)
+        shot.Tops[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
+    shot.Deals = deals;
+    return shot;
+}
+
+void TForm1::ActOnPlace(int place)
+{
+    const Snapshot before = TakeSnapshot();
+    const QPoint at = PlaceCentre(place);
+    FormMouseUp(surface, Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
+    surface->Announce(WhatHappened(place, before, TakeSnapshot()));
+}
+
+QString TForm1::WhatHappened(int place, const Snapshot &before, const Snapshot &after) const
+{
+    if (after.Deals != before.Deals)
+        return QStringLiteral("Новая раскладка");
+    if (place == Places::Deck) {
+        QStringList dealt;
+        for (std::size_t entry = zalmer::PilesPerRow; entry < PilePlaces.size(); ++entry)
+            dealt << CardName(after.Tops[entry]);
+        return QStringLiteral("Открыты: %1").arg(dealt.join(QStringLiteral(", ")));
+    }
+    if (Places::IsUpper(place)) {
+        if (after.Picked != -1)
+            return QStringLiteral("Выбрана");
+        return before.Picked != -1 ? QStringLiteral("Здесь нечего выбрать, выбор снят")
+                                   : QStringLiteral("Здесь нечего выбрать");
+    }
+    if (place != Places::Target)
+        return QStringLiteral("Здесь хода нет");
+    if (before.Picked == -1)
+        return QStringLiteral("Сначала выберите карту верхнего ряда");
+    if (after.Tops[TargetEntry] != before.Tops[TargetEntry])
+        return QStringLiteral("Переложена сюда с места %1 верхнего ряда; там осталось %2")
+            .arg(before.FromPile + 1)
+            .arg(CountOfCards(UpperCardsLeft(after.Tops)));
+    return QStringLiteral("Не совпадает: выбрана %1, а здесь %2. Выбор снят")
+        .arg(RankName(before.Picked), RankName(before.Tops[TargetEntry] % zalmer::RankCount));
+}
+
+void TForm1::DropPick()
+{
+    if (Selection.PickedRank == -1)
+        return;
+    Selection.PickedRank = -1;
+    Invalidate();
+    surface->Announce(QStringLiteral("Выбор снят"));
+}
+
+QString TForm1::PlaceName(int place) const
+{
+    if (place == Places::Deck) {
+        const int left = Cards.CardsInDeck();
+        return left > 0 ? QStringLiteral("Колода: %1").arg(CountOfCards(left)) : QStringLiteral("Колода пуста");
+    }
+    const TPilePlace &pile = PilePlaces[Places::PileEntry(place)];
+    const int image = PileImage(pile.Row, pile.Pile);
+    return zalmer::Images::IsFace(image) ? CardName(image) : QStringLiteral("Пусто");
 }

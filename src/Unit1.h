@@ -120,6 +120,8 @@ private:
     zalmer::Cards Cards;
     TableSurface *surface = nullptr;
 
+    int deals = 0;               // games dealt so far
+
     void NewLayout();
     void ConnectMenu();
     TableScene GameScene() const;
@@ -130,4 +132,18 @@ private:
     void PickUpperCard(int X, int Y);
     bool AttemptOnTarget();
     void CountEmptyUpperPiles();
+
+    // Keyboard play: a key on a place plays as a left click there, and a
+    // screen reader is told what it did.
+    struct Snapshot {
+        int Picked = -1;
+        int FromPile = 0;
+        std::array<int, PilePlaces.size()> Tops{};
+        int Deals = 0;
+    };
+    Snapshot TakeSnapshot() const;
+    void ActOnPlace(int place);
+    QString WhatHappened(int place, const Snapshot &before, const Snapshot &after) const;
+    void DropPick();
+    QString PlaceName(int place) const;
 };

@@ -59,6 +59,12 @@ TFormSet::~TFormSet()
     QPixmapCache::clear();
 }
 
+void TFormSet::ShowSettings(bool classic, bool clockOn)
+{
+    (classic ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+    (clockOn ? ui->RadioButton3 : ui->RadioButton4)->setChecked(true);
+}
+
 bool TFormSet::ClassicChosen() const
 {
     return ui->RadioButton1->isChecked();

@@ -8,8 +8,8 @@ namespace Ui {
 class TFormSet;
 }
 
-// The settings dialog: the look of the table and the clock. It opens as
-// stored every time and has no behaviour of its own; the main window reads
+// The settings dialog: the look of the table and the clock. It opens on the
+// settings in force and has no behaviour of its own; the main window reads
 // the choice once it has closed with OK.
 class TFormSet : public QDialog {
     Q_OBJECT
@@ -17,6 +17,9 @@ class TFormSet : public QDialog {
 public:
     explicit TFormSet(QWidget *Owner = nullptr);
     ~TFormSet() override;
+
+    // Selects the buttons of the settings in force.
+    void ShowSettings(bool classic, bool clockOn);
 
     bool ClassicChosen() const;   // RadioButton1
     bool ClockChosen() const;     // RadioButton3

@@ -240,7 +240,11 @@ struct Visit {
 struct Seen {
     QPointer<QWidget> Dialog;
     bool WasFormSet = false;       // the global named the dialog on the screen
-    bool OpenedAsStored = false;   // Классический and Выключить selected
+    // The buttons selected when it opened (each exactly one of its pair).
+    bool OpenedClassic = false;
+    bool OpenedAltLook = false;
+    bool OpenedClockOn = false;
+    bool OpenedClockOff = false;
     bool ClicksTookEffect = false;
     bool FormSetNullBefore = false;
 };
@@ -292,8 +296,10 @@ inline Seen OpenSettings(TForm1 &form, const Visit &visit)
         QRadioButton *buttons[5] = {nullptr, Radio(modal, 1), Radio(modal, 2), Radio(modal, 3), Radio(modal, 4)};
         if (!buttons[1] || !buttons[2] || !buttons[3] || !buttons[4])
             return;
-        seen.OpenedAsStored = buttons[1]->isChecked() && !buttons[2]->isChecked() && !buttons[3]->isChecked()
-                              && buttons[4]->isChecked();
+        seen.OpenedClassic = buttons[1]->isChecked() && !buttons[2]->isChecked();
+        seen.OpenedAltLook = buttons[2]->isChecked() && !buttons[1]->isChecked();
+        seen.OpenedClockOn = buttons[3]->isChecked() && !buttons[4]->isChecked();
+        seen.OpenedClockOff = buttons[4]->isChecked() && !buttons[3]->isChecked();
         seen.ClicksTookEffect = true;
         for (const int number : {visit.Look, visit.Clock}) {
             if (number == 0)

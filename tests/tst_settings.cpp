@@ -80,10 +80,10 @@ void TestSettings::closing_data()
 
     using C = ClockState;
     using K = Closing;
-    // The dialog opens with Классический and Выключить whatever the state:
-    // OK without a click sets exactly that.
-    QTest::newRow("alt look, clock on, untouched OK: stored choice applies")
-        << false << C::On << 0 << 0 << K::OkButton << true << true << 1 << false << true;
+    // The dialog opens on the settings in force: OK without a click keeps
+    // them (and still asks for a repaint).
+    QTest::newRow("alt look, clock on, untouched OK: both kept")
+        << false << C::On << 0 << 0 << K::OkButton << false << false << 1 << true << true;
     QTest::newRow("Залмер by the OK button") << true << C::Fresh << 2 << 0 << K::OkButton << false << true << 10000
                                              << false << true;
     QTest::newRow("Классический back from the alt look")
@@ -138,7 +138,10 @@ void TestSettings::closing()
 
     QVERIFY(seen.FormSetNullBefore);
     QVERIFY2(seen.WasFormSet, "no settings dialog named by FormSet showed");
-    QVERIFY(seen.OpenedAsStored);
+    // The clock is in force only while it runs; stopping after the rules, it is off.
+    const bool clockInForce = clockBefore == ClockState::On;
+    QVERIFY2(classicBefore ? seen.OpenedClassic : seen.OpenedAltLook, "the look in force is not selected");
+    QVERIFY2(clockInForce ? seen.OpenedClockOn : seen.OpenedClockOff, "the clock setting in force is not selected");
     QVERIFY(seen.ClicksTookEffect);
     QVERIFY2(seen.Dialog.isNull(), "the dialog outlived its use");
     QVERIFY2(FormSet == nullptr, "FormSet still names the deleted dialog");

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "CardImages.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+
+// Where things lie on the table, in client pixels. Painting, the hit regions
+// of a release, the keyboard's focus ring and the places a screen reader is
+// shown all take their rectangles from here.
+
+struct TPilePlace {
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t Row;
+    std::int32_t Pile;
+};
+
+// The nine upper piles, then the three lower ones; entry 10 is the target pile.
+constexpr std::array<TPilePlace, 12> PilePlaces{{
+    {25, 25, 0, 0},   {106, 25, 0, 1},  {187, 25, 0, 2},  {268, 25, 0, 3},
+    {349, 25, 0, 4},  {430, 25, 0, 5},  {511, 25, 0, 6},  {592, 25, 0, 7},
+    {673, 25, 0, 8},  {106, 141, 1, 0}, {187, 141, 1, 1}, {268, 141, 1, 2},
+}};
+constexpr int TargetPlace = 10;
+constexpr QPoint DeckPlace{25, 141};
+constexpr QPoint LabelPlace{186, 240};
+constexpr int ClockRightOffset = 150;
+constexpr int ClockBottomOffset = 25;
+constexpr int PileGap = 10;   // between neighbouring cards of a row
+
+// The thirteen places of the table in the order of play: the nine upper
+// piles, then the lower row from the left, the deck first.
+namespace Places {
+constexpr int Count = 13;
+constexpr int UpperCount = 9;
+constexpr int Deck = 9;
+constexpr int Target = 11;
+constexpr std::array<int, 4> LowerRow{Deck, 10, Target, 12};   // left to right
+
+// The entry of PilePlaces a place shows; -1 for the deck.
+constexpr int PileEntry(int place)
+{
+    return place < UpperCount ? place : place == Deck ? -1 : place - 1;
+}
+constexpr int OfPileEntry(int entry)
+{
+    return entry < UpperCount ? entry : entry + 1;
+}
+constexpr bool IsUpper(int place)
+{
+    return place >= 0 && place < UpperCount;
+}
+
+// Moves of the keyboard's focus: along a row, to its ends, or to the
+// place straight above or below (the nearest one where the row is shorter).
+enum class Step { Left, Right, First, Last, Up, Down };
+
+constexpr int Moved(int place, Step step)
+{
+    const bool upper = IsUpper(place);
+    const int first = upper ? 0 : Deck;
+    const int last = upper ? UpperCount - 1 : Count - 1;
+    const int column = place - first;
+    switch (step) {
+    case Step::Left:
+        return place > first ? place - 1 : place;
+    case Step::Right:
+        return place < last ? place + 1 : place;
+    case Step::First:
+        return first;
+    case Step::Last:
+        return last;
+    case Step::Up:
+        return upper ? place : column;
+    case Step::Down:
+        return upper ? LowerRow[column < int(LowerRow.size()) ? column : LowerRow.size() - 1] : place;
+    }
+    return place;
+}
+} // namespace Places
+
+constexpr QPoint CardTopLeft(const TPilePlace &place)
+{
+    return {place.X, place.Y};
+}
+
+// The top-left corner of a place's card.
+constexpr QPoint PlaceTopLeft(int place)
+{
+    const int entry = Places::PileEntry(place);
+    return entry < 0 ? DeckPlace : CardTopLeft(PilePlaces[entry]);
+}
+
+// The pixels a place's card covers.
+constexpr QRect PlaceRect(int place)
+{
+    return {PlaceTopLeft(place), QSize(zalmer::CardWidth, zalmer::CardHeight)};
+}
+
+// A region of a release: every bound is strict, so the edge lines of the
+// rectangle a region is made from lie outside it.
+struct Region {
+    int Left, Right, Top, Bottom;
+    constexpr bool Contains(int x, int y) const { return x > Left && x < Right && y > Top && y < Bottom; }
+};
+
+constexpr Region HitRegion(QPoint topLeft, int width, int height)
+{
+    return {topLeft.x(), topLeft.x() + width, topLeft.y(), topLeft.y() + height};
+}
+
+// The card of a place as a region of a release.
+constexpr Region PlaceRegion(int place)
+{
+    return HitRegion(PlaceTopLeft(place), zalmer::CardWidth, zalmer::CardHeight);
+}
+
+constexpr Region DeckRegion = PlaceRegion(Places::Deck);
+constexpr Region TargetRegion = PlaceRegion(Places::Target);
+// The upper row, the gaps between its cards and one gap past the last.
+constexpr Region UpperBand = HitRegion(PlaceTopLeft(0),
+                                       PilePlaces[Places::UpperCount - 1].X + zalmer::CardWidth + PileGap
+                                           - PilePlaces[0].X,
+                                       zalmer::CardHeight);
+
+// A point inside a place's card, away from its edges: where a key acts.
+constexpr QPoint PlaceCentre(int place)
+{
+    return PlaceTopLeft(place) + QPoint(zalmer::CardWidth / 2, zalmer::CardHeight / 2);
+}
+
+static_assert(DeckRegion.Left == 25 && DeckRegion.Right == 96 && DeckRegion.Top == 141 && DeckRegion.Bottom == 237);
+static_assert(UpperBand.Left == 25 && UpperBand.Right == 754 && UpperBand.Top == 25 && UpperBand.Bottom == 121);
+static_assert(TargetRegion.Left == 187 && TargetRegion.Right == 258 && TargetRegion.Top == 141
+              && TargetRegion.Bottom == 237);
+static_assert(Places::PileEntry(Places::Target) == TargetPlace);
