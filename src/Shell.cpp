@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "FocusFrameStyle.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
@@ -73,6 +75,7 @@ void RunBox(QMessageBox::Icon icon, const QString &text)
     // itself puts the box over the game; elsewhere it is centred on the screen.
     QMessageBox box(icon, Shell::Title(), text, QMessageBox::Ok, MainWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    FocusFrameStyle::Apply(box);
     box.adjustSize();
     Shell::CentreOver(box, nullptr);
     box.exec();

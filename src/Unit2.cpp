@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "FocusFrameStyle.h"
 #include "ui_Unit2.h"
 
 #include <QPainter>
@@ -49,6 +50,7 @@ TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFo
     setPalette(green);
     ui->BitBtn1->setIcon(CheckMarkGlyph());
     ui->BitBtn1->setAutoFillBackground(false);
+    FocusFrameStyle::Apply(*this);
 }
 
 TFormSet::~TFormSet()
