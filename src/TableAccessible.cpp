@@ -63,6 +63,8 @@ private:
     int place;
 };
 
+TableAccessible::Listener listening = nullptr;
+
 QAccessibleInterface *TableFactory(const QString &, QObject *object)
 {
     if (auto *table = dynamic_cast<TableSurface *>(object))
@@ -88,6 +90,24 @@ void TableAccessible::Install()
 {
     static const bool installed = (QAccessible::installFactory(TableFactory), true);
     Q_UNUSED(installed);
+}
+
+void TableAccessible::SetListener(Listener listener)
+{
+    listening = listener;
+}
+
+bool TableAccessible::Listening()
+{
+    return listening || QAccessible::isActive();
+}
+
+void TableAccessible::Tell(QAccessibleEvent &event)
+{
+    if (listening)
+        listening(&event);
+    else
+        QAccessible::updateAccessibility(&event);
 }
 
 TableSurface *TableAccessible::Table() const

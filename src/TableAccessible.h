@@ -22,6 +22,13 @@ public:
     // Makes Qt ask this class for the table's interface (once per process).
     static void Install();
 
+    // Whether anyone listens to the table's events: a screen reader through
+    // Qt's bridge, or the listener a test sets (null: none).
+    using Listener = void (*)(QAccessibleEvent *event);
+    static void SetListener(Listener listener);
+    static bool Listening();
+    static void Tell(QAccessibleEvent &event);
+
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;
     int childCount() const override;

@@ -31,13 +31,13 @@ QFont TableTextFont()
 // one of them stands out on any ground (the green table, light and dark
 // stones, a white card edge); it stays inside the gaps between cards.
 struct RingBand {
-    int Outset;   // logical pixels outside the card
+    int Outset;   // logical pixels from the card to the band's outer edge
     int Width;
     QRgb Colour;
 };
 constexpr std::array<RingBand, 3> FocusRingBands{{
     {1, 1, 0xff000000},
-    {2, 2, 0xffffff00},
+    {3, 2, 0xffffff00},
     {4, 1, 0xff000000},
 }};
 constexpr int FocusRingOutset = 4;
@@ -497,17 +497,17 @@ QString TableSurface::TableText() const
 
 void TableSurface::TellFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus())
+    if (!TableAccessible::Listening() || !hasFocus())
         return;
     if (QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this)) {
         QAccessibleEvent focus(table->child(focusPlace), QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        TableAccessible::Tell(focus);
     }
 }
 
 void TableSurface::TellChanges()
 {
-    if (!QAccessible::isActive())
+    if (!TableAccessible::Listening())
         return;
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
     if (!table)
@@ -518,7 +518,7 @@ void TableSurface::TellChanges()
             continue;
         told.Names[place] = name;
         QAccessibleEvent changed(table->child(place), QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
+        TableAccessible::Tell(changed);
     }
     const int picked = handlers.Scene ? handlers.Scene().Picked : -1;
     if (picked != told.Picked) {
@@ -528,14 +528,14 @@ void TableSurface::TellChanges()
             if (place < 0)
                 continue;
             QAccessibleStateChangeEvent changed(table->child(place), selection);
-            QAccessible::updateAccessibility(&changed);
+            TableAccessible::Tell(changed);
         }
         told.Picked = picked;
     }
     const QString text = TableText();
     if (text != told.Text) {
         QAccessibleTextUpdateEvent changed(this, 0, told.Text, text);
-        QAccessible::updateAccessibility(&changed);
+        TableAccessible::Tell(changed);
         told.Text = text;
     }
 }

@@ -256,6 +256,7 @@ void TForm1::mnuNew_GameClick(QObject *)
 {
     NewLayout();
     PaintTable();
+    surface->Announce(QStringLiteral("Новая раскладка"));
 }
 
 void TForm1::mnuExitClick(QObject *)
@@ -488,7 +489,7 @@ QString TForm1::WhatHappened(int place, const Snapshot &before, const Snapshot &
         return QStringLiteral("Переложена сюда с места %1 верхнего ряда; там осталось %2")
             .arg(before.FromPile + 1)
             .arg(CountOfCards(UpperCardsLeft(after.Tops)));
-    return QStringLiteral("Не совпадает: выбрана %1, а здесь %2. Выбор снят")
+    return QStringLiteral("Не совпадает по достоинству: %1 и %2. Выбор снят")
         .arg(RankName(before.Picked), RankName(before.Tops[TargetEntry] % zalmer::RankCount));
 }
 
