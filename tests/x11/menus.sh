@@ -35,7 +35,8 @@ circles() {
     done
 }
 
-# The dialog opens as stored: Классический and Выключить chosen.
+# The dialog opens on the settings in force: at the start Классический and
+# Выключить.
 open_settings
 pointer_away
 shot settings-opened
@@ -146,9 +147,10 @@ open_settings
 pointer_away
 grab
 circles
-# The dialog is not filled in from the current look: it opens as stored.
-[ "${CIRCLE[1]}" = "$ON" ] && [ "${CIRCLE[2]}" = "$OFF" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
-    fail "expected the dialog to open again with Классический and Выключить chosen, as stored, over the Залмер look with the clock"
+# The dialog opens on the settings in force: Залмер, and Выключить, since
+# the rules stopped the clock.
+[ "${CIRCLE[1]}" = "$OFF" ] && [ "${CIRCLE[2]}" = "$ON" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
+    fail "expected the dialog to open again on the settings in force: Залмер, and Выключить since the rules stopped the clock"
 settings_choose classic off
 chosen_classic_without_clock() {
     grab
