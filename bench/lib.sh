@@ -140,15 +140,14 @@ bench_set_clock() {
     bench_click_menu 2
     dialog=$(bench_wait_window "$BENCH_SETTINGS_TITLE")
     [ -n "$dialog" ] || { echo "bench: no settings dialog" >&2; return 1; }
-    # Radio buttons "Включить" (148..238, 29..46) and "Выключить" (.., 53..70),
-    # OK (8..260, 90..115), in dialog pixels.
+    # The dialog opens on the settings in force with the keyboard on the
+    # look's button: Tab, Tab reach the clock's, Up chooses "Включить" and
+    # Down "Выключить"; Return (below) presses OK.
     if [ "$on" = on ]; then
-        xdotool mousemove --window "$dialog" 193 37 click 1
+        xdotool key Tab Tab Up
     else
-        xdotool mousemove --window "$dialog" 193 61 click 1
+        xdotool key Tab Tab Down
     fi
-    sleep 0.1
-    xdotool mousemove --window "$dialog" 134 102 click 1
     bench_close_window "$BENCH_SETTINGS_TITLE" Return
 }
 

@@ -115,17 +115,25 @@ x_session_start "$work/x"
 program_pid=$!
 title='^Пасьянс "Залмер"$'
 window=$(x_wait_window "$title" 30) || { cat "$work/program.log" >&2; exit 1; }
-# A message box carries the same title; the main window is the big one, and
-# the only window with that title once it has painted.
-sleep 1
+# The table painted: the window shows the cards' many colours.
+table_painted() {
+    import -window "$window" "$work/window.png" 2>/dev/null &&
+        [ "$(identify -format '%k' "$work/window.png")" -gt 50 ]
+}
+for ((i = 0; i < 100; i++)); do
+    table_painted && break
+    sleep 0.1
+done
+colours=$(identify -format '%k' "$work/window.png" 2>/dev/null || echo 0)
+[ "$colours" -gt 50 ] || fail "the window shows only $colours colours: the table was not painted"
+# A message box carries the same title; once the table has painted, the
+# main window is the only window with that title.
 count=$(xdotool search --onlyvisible --name "$title" | wc -l)
 [ "$count" -eq 1 ] || fail "$count windows titled like the game (a message box?)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+WIDTH=$(xwininfo -id "$window" | awk '/^  Width:/ {print $2}')
+HEIGHT=$(xwininfo -id "$window" | awk '/^  Height:/ {print $2}')
 echo "main window $window: ${WIDTH}x$HEIGHT"
 [ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 500 ] || fail "the window is ${WIDTH}x$HEIGHT, not the main window"
-import -window "$window" "$work/window.png"
-colours=$(identify -format '%k' "$work/window.png")
-[ "$colours" -gt 50 ] || fail "the window shows only $colours colours: the table was not painted"
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" \
     || fail "window class $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
 
