@@ -39,8 +39,10 @@ namespace Places {
 constexpr int Count = 13;
 constexpr int UpperCount = 9;
 constexpr int Deck = 9;
+constexpr int LowerLeft = 10;
 constexpr int Target = 11;
-constexpr std::array<int, 4> LowerRow{Deck, 10, Target, 12};   // left to right
+constexpr int LowerRight = 12;
+constexpr std::array<int, 4> LowerRow{Deck, LowerLeft, Target, LowerRight};   // left to right
 
 // The entry of PilePlaces a place shows; -1 for the deck.
 constexpr int PileEntry(int place)

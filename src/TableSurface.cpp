@@ -471,9 +471,9 @@ QString TableSurface::AccessibleDescription(int place)
         return QStringLiteral("Колода: кладёт по карте на каждую из трёх нижних стопок");
     case Places::Target:
         return QStringLiteral("Нижний ряд, средняя стопка: сюда кладут карты верхнего ряда того же достоинства");
-    case Places::Target - 1:
+    case Places::LowerLeft:
         return QStringLiteral("Нижний ряд, левая стопка");
-    case Places::Target + 1:
+    case Places::LowerRight:
         return QStringLiteral("Нижний ряд, правая стопка");
     default:
         return QStringLiteral("Верхний ряд, место %1 из %2").arg(place + 1).arg(Places::UpperCount);
