@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
+  # the X event structures the program reads when another client destroys its window
+  libxcb1-dev
   qt6-base-dev qt6-base-dev-tools
   # Qt's own texts in Russian
   qt6-translations-l10n

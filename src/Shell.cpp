@@ -1,12 +1,19 @@
 #include "Shell.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace {
 QString &TitleStorage()
@@ -65,6 +72,37 @@ private:
         applied = frame;
         window.setFixedSize(outer.shrunkBy(frame));
     }
+};
+
+// Watches X for the destruction of one window by someone else.
+class DestroyedElsewhere : public QAbstractNativeEventFilter {
+public:
+    explicit DestroyedElsewhere(QWidget &window) : window(&window), id(std::uint32_t(window.winId())) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY && static_cast<const xcb_destroy_notify_event_t *>(message)->window == id
+            && !gone) {
+            gone = true;
+            // Closed once this event is through, as a click on Close would.
+            QTimer::singleShot(0, window, [target = window] {
+                if (target)
+                    target->close();
+            });
+            return false;
+        }
+        // Closing and destroying it touch the window that is no more.
+        return gone && type == 0 && static_cast<const xcb_generic_error_t *>(message)->resource_id == id;
+    }
+
+private:
+    QPointer<QWidget> window;
+    std::uint32_t id;
+    bool gone = false;
 };
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
@@ -163,6 +201,17 @@ void ShowCentredOnDesktop(QWidget &window, QSize outer)
     if (!CompositorPlacesWindows())
         window.move(desk.left() + left, desk.top() + top);
     window.show();
+}
+
+void CloseWhenDestroyedElsewhere(QWidget &window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    static std::unique_ptr<DestroyedElsewhere> watch;
+    if (watch)
+        qApp->removeNativeEventFilter(watch.get());
+    watch = std::make_unique<DestroyedElsewhere>(window);
+    qApp->installNativeEventFilter(watch.get());
 }
 
 void ShowCurrentException()

@@ -50,6 +50,12 @@ void KeepOuterSize(QWidget &window, QSize outer);
 // are (desktop - outer) / 2, raised to 0.
 void ShowCentredOnDesktop(QWidget &window, QSize outer);
 
+// Another X client may destroy a window's native window (a task switcher's
+// "close", xdotool windowclose): the window is then closed as its Close
+// button closes it, and the errors X reports about the window that is gone
+// are not shown. Does nothing on other window systems.
+void CloseWhenDestroyedElsewhere(QWidget &window);
+
 // Shows what a handler let escape; used where an error is caught.
 void ShowCurrentException();
 
