@@ -15,6 +15,8 @@ packages=(
   fontconfig fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   # tests that drive the real program in a real X window
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # the session-bus checks: a private bus, and the launcher a missing bus would start
+  dbus-daemon dbus-bin dbus-x11
   # the winning-deal test starts the program at a chosen second
   faketime
   # benchmarks (./bench.sh): the screen poller and the in-process timings
