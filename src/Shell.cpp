@@ -203,6 +203,16 @@ void ShowCentredOnDesktop(QWidget &window, QSize outer)
     window.show();
 }
 
+void MakeFixedBox(QWidget &dialog, QRgb windowColour)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setFixedSize(dialog.size());
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(windowColour));
+    dialog.setPalette(palette);
+}
+
 void CloseWhenDestroyedElsewhere(QWidget &window)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -299,15 +299,6 @@ void TForm1::PaintTable()
     surface->DrawOnTable([this](QPainter &canvas) { PaintScene(canvas, surface->CurrentScene(), IList); });
 }
 
-void TForm1::TileBackground()
-{
-    surface->DrawOnTable([this](QPainter &canvas) {
-        TableScene scene = surface->CurrentScene();
-        scene.Tile = &backgroundTile;
-        TileScene(canvas, scene);
-    });
-}
-
 void TForm1::FormPaint(QObject *)
 {
     surface->ServePaint();
