@@ -74,10 +74,13 @@ private:
     }
 };
 
-// Watches X for the destruction of one window by someone else.
+// Watches X for the destruction of one window by someone else. Qt's own
+// destruction of a native window (the widget deleted, or given a new native
+// window) takes the id from the widget first, so a window destroyed while
+// the widget still names it was destroyed elsewhere.
 class DestroyedElsewhere : public QAbstractNativeEventFilter {
 public:
-    explicit DestroyedElsewhere(QWidget &window) : window(&window), id(std::uint32_t(window.winId())) {}
+    explicit DestroyedElsewhere(QWidget &window) : window(&window) {}
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -85,9 +88,9 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_DESTROY_NOTIFY && static_cast<const xcb_destroy_notify_event_t *>(message)->window == id
-            && !gone) {
-            gone = true;
+        if (type == XCB_DESTROY_NOTIFY && gone == 0 && window
+            && static_cast<const xcb_destroy_notify_event_t *>(message)->window == window->internalWinId()) {
+            gone = std::uint32_t(window->internalWinId());
             // Closed once this event is through, as a click on Close would.
             QTimer::singleShot(0, window, [target = window] {
                 if (target)
@@ -96,13 +99,12 @@ public:
             return false;
         }
         // Closing and destroying it touch the window that is no more.
-        return gone && type == 0 && static_cast<const xcb_generic_error_t *>(message)->resource_id == id;
+        return gone != 0 && type == 0 && static_cast<const xcb_generic_error_t *>(message)->resource_id == gone;
     }
 
 private:
     QPointer<QWidget> window;
-    std::uint32_t id;
-    bool gone = false;
+    std::uint32_t gone = 0;   // the window destroyed elsewhere, once it is
 };
 
 void RunBox(QMessageBox::Icon icon, const QString &text)

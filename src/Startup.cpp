@@ -57,22 +57,26 @@ bool SessionBusExists()
     return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
-void KeepToExistingSessionBus()
+void LaunchNoSessionBus()
 {
     if (!SessionBusExists())
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // QT_SCALE_FACTOR of 0, below 0 or not a number leaves Qt with no usable
-// window; an empty one Qt ignores, and so does the program.
-bool ScaleFactorUsable(QString *value)
+// window: the program says so instead. An empty one Qt ignores, and so does
+// the program.
+bool ScaleFactorRefused()
 {
-    *value = QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
-    if (value->isEmpty())
-        return true;
+    const QString value = QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
+    if (value.isEmpty())
+        return false;
     bool number = false;
-    const double factor = value->toDouble(&number);
-    return number && std::isfinite(factor) && factor > 0.0;
+    const double factor = value.toDouble(&number);
+    if (number && std::isfinite(factor) && factor > 0.0)
+        return false;
+    std::fprintf(stderr, "zalmer: QT_SCALE_FACTOR must be a number above 0, not \"%s\"\n", qPrintable(value));
+    return true;
 }
 
 // The sizes window managers and task bars show; launchers and menus take
@@ -396,21 +400,18 @@ int RunZalmer(int argc, char **argv)
         std::fprintf(stderr, "zalmer: no display found (DISPLAY is not set); start it from a desktop session\n");
         return 1;
     }
-    if (QString factor; !ScaleFactorUsable(&factor)) {
-        std::fprintf(stderr, "zalmer: QT_SCALE_FACTOR must be a number above 0, not \"%s\"\n", qPrintable(factor));
+    if (ScaleFactorRefused())
         return 1;
-    }
-    KeepToExistingSessionBus();
+    LaunchNoSessionBus();
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     OrdinaryMessages = qInstallMessageHandler(StartupMessages);
-    auto hold = std::make_unique<StderrHold>();
-    HeldStderr = hold.get();
+    StderrHold hold;
+    HeldStderr = &hold;
     TApplication application(qtArgc, qtArgv);
     HeldStderr = nullptr;
-    hold->Release(true);
-    hold.reset();
+    hold.Release(true);
     qInstallMessageHandler(OrdinaryMessages);
     RequireScreen();
     ReleaseStartupNotes();
