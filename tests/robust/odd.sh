@@ -170,7 +170,8 @@ log "display :$n without a server: exit code $EXIT_CODE, $(wc -l <"$WORK/stderr"
 
 # ---- another X client destroys the main window ---------------------------------------
 
-# As the Close button ends it, clock on or not: exit code 0, nothing said.
+# As the Close button ends it: exit code 0, nothing said. With the clock
+# running, the case where a program left behind would keep waking.
 odd_start "$ZALMER"
 table_origin
 settings_open
