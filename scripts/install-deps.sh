@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
+  # the X event structures the program reads when another client destroys its window
+  libxcb1-dev
   qt6-base-dev qt6-base-dev-tools
   # Qt's own texts in Russian
   qt6-translations-l10n
@@ -13,6 +15,8 @@ packages=(
   fontconfig fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   # tests that drive the real program in a real X window
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # the session-bus checks: a private bus, and the launcher a missing bus would start
+  dbus-daemon dbus-bin dbus-x11
   # the winning-deal test starts the program at a chosen second
   faketime
   # benchmarks (./bench.sh): the screen poller and the in-process timings

@@ -2,13 +2,20 @@
 
 #include "FocusFrameStyle.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace {
 QString &TitleStorage()
@@ -67,6 +74,39 @@ private:
         applied = frame;
         window.setFixedSize(outer.shrunkBy(frame));
     }
+};
+
+// Watches X for the destruction of one window by someone else. Qt's own
+// destruction of a native window (the widget deleted, or given a new native
+// window) takes the id from the widget first, so a window destroyed while
+// the widget still names it was destroyed elsewhere.
+class DestroyedElsewhere : public QAbstractNativeEventFilter {
+public:
+    explicit DestroyedElsewhere(QWidget &window) : window(&window) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY && gone == 0 && window
+            && static_cast<const xcb_destroy_notify_event_t *>(message)->window == window->internalWinId()) {
+            gone = std::uint32_t(window->internalWinId());
+            // Closed once this event is through, as a click on Close would.
+            QTimer::singleShot(0, window, [target = window] {
+                if (target)
+                    target->close();
+            });
+            return false;
+        }
+        // Closing and destroying it touch the window that is no more.
+        return gone != 0 && type == 0 && static_cast<const xcb_generic_error_t *>(message)->resource_id == gone;
+    }
+
+private:
+    QPointer<QWidget> window;
+    std::uint32_t gone = 0;   // the window destroyed elsewhere, once it is
 };
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
@@ -166,6 +206,27 @@ void ShowCentredOnDesktop(QWidget &window, QSize outer)
     if (!CompositorPlacesWindows())
         window.move(desk.left() + left, desk.top() + top);
     window.show();
+}
+
+void MakeFixedBox(QWidget &dialog, QRgb windowColour)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setFixedSize(dialog.size());
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(windowColour));
+    dialog.setPalette(palette);
+}
+
+void CloseWhenDestroyedElsewhere(QWidget &window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    static std::unique_ptr<DestroyedElsewhere> watch;
+    if (watch)
+        qApp->removeNativeEventFilter(watch.get());
+    watch = std::make_unique<DestroyedElsewhere>(window);
+    qApp->installNativeEventFilter(watch.get());
 }
 
 void ShowCurrentException()

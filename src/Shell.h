@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -49,6 +50,17 @@ void KeepOuterSize(QWidget &window, QSize outer);
 // Shows a window with its outer size centred on the desktop: left and top
 // are (desktop - outer) / 2, raised to 0.
 void ShowCentredOnDesktop(QWidget &window, QSize outer);
+
+// Makes a dialog one of the program's fixed boxes: a title bar with only the
+// Close button, the size of its stored layout kept, and its own window
+// colour.
+void MakeFixedBox(QWidget &dialog, QRgb windowColour);
+
+// Another X client may destroy a window's native window (a task switcher's
+// "close", xdotool windowclose): the window is then closed as its Close
+// button closes it, and the errors X reports about the window that is gone
+// are not shown. Does nothing on other window systems.
+void CloseWhenDestroyedElsewhere(QWidget &window);
 
 // Shows what a handler let escape; used where an error is caught.
 void ShowCurrentException();

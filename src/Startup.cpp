@@ -15,11 +15,17 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +38,45 @@ bool DisplayAvailable()
         return value && *value;
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Qt's menu bar and accessibility ask for the session bus. Where there is
+// none, libdbus would launch one through the X server (dbus-launch), which
+// outlives the program and writes ~/.dbus: with no bus, the program asks
+// for one at an address that cannot answer. Where a bus exists, nothing
+// changes: screen readers reach the program through it.
+bool SessionBusExists()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    struct stat bus {};
+    return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+void LaunchNoSessionBus()
+{
+    if (!SessionBusExists())
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// QT_SCALE_FACTOR of 0, below 0 or not a number leaves Qt with no usable
+// window: the program says so instead. An empty one Qt ignores, and so does
+// the program.
+bool ScaleFactorRefused()
+{
+    const QString value = QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"));
+    if (value.isEmpty())
+        return false;
+    bool number = false;
+    const double factor = value.toDouble(&number);
+    if (number && std::isfinite(factor) && factor > 0.0)
+        return false;
+    std::fprintf(stderr, "zalmer: QT_SCALE_FACTOR must be a number above 0, not \"%s\"\n", qPrintable(value));
+    return true;
 }
 
 // The sizes window managers and task bars show; launchers and menus take
@@ -82,12 +127,68 @@ private:
     }
 };
 
+// What libraries write straight to stderr while Qt sets up its window
+// system (Xlib tells a refused connection that way) is held in memory: a
+// set-up that works lets it through, a failed one replaces it with the
+// program's own line.
+class StderrHold {
+public:
+    StderrHold()
+    {
+        held = memfd_create("zalmer-stderr", MFD_CLOEXEC);
+        saved = held >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+        if (saved < 0 || dup2(held, STDERR_FILENO) < 0)
+            Close();
+    }
+    ~StderrHold() { Release(false); }
+    StderrHold(const StderrHold &) = delete;
+    StderrHold &operator=(const StderrHold &) = delete;
+
+    // Gives stderr back, with what was written meanwhile when passOn.
+    void Release(bool passOn)
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        if (passOn)
+            PassOn();
+        Close();
+    }
+
+private:
+    int held = -1;
+    int saved = -1;
+
+    void PassOn() const
+    {
+        char buffer[4096];
+        ssize_t count;
+        lseek(held, 0, SEEK_SET);
+        while ((count = read(held, buffer, sizeof buffer)) > 0)
+            if (write(STDERR_FILENO, buffer, std::size_t(count)) != count)
+                return;
+    }
+
+    void Close()
+    {
+        for (int *fd : {&held, &saved}) {
+            if (*fd >= 0)
+                close(*fd);
+            *fd = -1;
+        }
+    }
+};
+
+StderrHold *HeldStderr = nullptr;
+
 // While the application object sets up its window system, what Qt says is
 // kept back. If the set-up fails, a display that cannot be opened ends the
 // program with one clear line, and any other failure with Qt's own reason in
 // one or two lines, instead of the platform plugin's report and an abort.
 // If it succeeds, what was kept goes on to the ordinary handler, less the
-// platform plugins' chatter.
+// platform plugins' chatter and what the platforms given up on said (a
+// Wayland display named but missing, when X11 then works).
 QtMessageHandler OrdinaryMessages = nullptr;
 
 struct StartupNote {
@@ -131,11 +232,17 @@ QString RequestedPlatform()
     return requested.isEmpty() ? QStringLiteral("default") : requested.section(QLatin1Char(':'), 0, 0);
 }
 
+// Qt's verdict on a platform it gave up on names the plugin.
+const QRegularExpression &PlatformVerdict()
+{
+    static const QRegularExpression verdict(QStringLiteral("platform plugin \"([^\"]*)\""));
+    return verdict;
+}
+
 // Splits what Qt said into the plugins it tried: each try ends with its
 // verdict, which names the plugin. `fatal` is Qt's last word.
 std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
 {
-    static const QRegularExpression verdict(QStringLiteral("platform plugin \"([^\"]*)\""));
     std::vector<PlatformAttempt> attempts;
     PlatformAttempt current;
     for (const StartupNote &note : StartupNotes()) {
@@ -144,7 +251,7 @@ std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
             continue;
         current.said << note.text;
         current.displayFailed = current.displayFailed || SaysDisplayFailed(note.text);
-        if (const QRegularExpressionMatch match = verdict.match(note.text); match.hasMatch()) {
+        if (const QRegularExpressionMatch match = PlatformVerdict().match(note.text); match.hasMatch()) {
             current.platform = match.captured(1);
             attempts.push_back(current);
             current = {};
@@ -188,6 +295,8 @@ void ReportPlatformFailure(const PlatformAttempt &failed, const QString &fatal)
 // A display problem only when every platform tried failed on its display.
 [[noreturn]] void ReportStartupFailure(const QString &fatal)
 {
+    if (HeldStderr)
+        HeldStderr->Release(false);
     const std::vector<PlatformAttempt> attempts = PlatformAttempts(fatal);
     const auto otherwise = std::find_if(attempts.begin(), attempts.end(),
                                         [](const PlatformAttempt &attempt) { return !attempt.displayFailed; });
@@ -206,10 +315,39 @@ void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QS
     StartupNotes().push_back({type, context.category, message});
 }
 
+// Where what the platforms given up on said ends.
+std::size_t FailedAttemptsEnd()
+{
+    const std::vector<StartupNote> &notes = StartupNotes();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (PlatformVerdict().match(notes[i].text).hasMatch())
+            end = i + 1;
+    return end;
+}
+
+// A platform that came up with no screen at all (linuxfb with no frame
+// buffer) cannot show a window: Qt would abort at the first one.
+void RequireScreen()
+{
+    if (QGuiApplication::primaryScreen())
+        return;
+    QString reason;
+    for (const StartupNote &note : StartupNotes())
+        if (reason.isEmpty() && !note.text.startsWith(QLatin1String("QStandardPaths:")))
+            reason = note.text;
+    std::fprintf(stderr, "zalmer: Qt's \"%s\" platform has no screen%s%s\n",
+                 qPrintable(QGuiApplication::platformName()), reason.isEmpty() ? "" : ": ", qPrintable(reason));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 // Hands on what Qt said during a set-up that worked.
 void ReleaseStartupNotes()
 {
-    for (const StartupNote &note : StartupNotes()) {
+    const std::vector<StartupNote> &notes = StartupNotes();
+    for (std::size_t i = FailedAttemptsEnd(); i < notes.size(); ++i) {
+        const StartupNote &note = notes[i];
         if (note.category && std::strncmp(note.category, "qt.qpa", 6) == 0)
             continue;
         const QMessageLogContext context(nullptr, 0, nullptr, note.category);
@@ -262,17 +400,26 @@ int RunZalmer(int argc, char **argv)
         std::fprintf(stderr, "zalmer: no display found (DISPLAY is not set); start it from a desktop session\n");
         return 1;
     }
+    if (ScaleFactorRefused())
+        return 1;
+    LaunchNoSessionBus();
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     OrdinaryMessages = qInstallMessageHandler(StartupMessages);
+    StderrHold hold;
+    HeldStderr = &hold;
     TApplication application(qtArgc, qtArgv);
+    HeldStderr = nullptr;
+    hold.Release(true);
     qInstallMessageHandler(OrdinaryMessages);
+    RequireScreen();
     ReleaseStartupNotes();
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
         form.reset(CreateMainWindow());
+        Shell::CloseWhenDestroyedElsewhere(*form);
         application.exec();
     } catch (...) {
         Shell::ShowCurrentException();

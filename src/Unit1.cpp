@@ -301,15 +301,6 @@ void TForm1::PaintTable()
         surface->ForgetDrawnText();   // the tiles cover what was drawn
 }
 
-void TForm1::TileBackground()
-{
-    surface->DrawOnTable([this](QPainter &canvas) {
-        TableScene scene = surface->CurrentScene();
-        scene.Tile = &backgroundTile;
-        TileScene(canvas, scene);
-    });
-}
-
 void TForm1::FormPaint(QObject *)
 {
     surface->ServePaint();

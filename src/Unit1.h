@@ -82,11 +82,10 @@ public:
 
     void AnnounceWin();
 
-    // Painting: a pass straight onto the table (after a new deal), the
-    // picture of a pile, and the tiles of the alternative look.
+    // Painting: a pass straight onto the table (after a new deal) and the
+    // picture of a pile.
     void PaintTable();
     int PileImage(int Row, int Pile) const;
-    void TileBackground();
 
     // Window operations: a repaint request served later from the event
     // loop, and a repaint served at once.

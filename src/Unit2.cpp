@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "FocusFrameStyle.h"
+#include "Shell.h"
 #include "ui_Unit2.h"
 
 #include <QPainter>
@@ -42,12 +43,7 @@ QIcon CheckMarkGlyph()
 TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFormSet>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    QPalette green = palette();
-    green.setColor(QPalette::Window, QColor::fromRgb(DialogGreen));
-    setPalette(green);
+    Shell::MakeFixedBox(*this, DialogGreen);
     ui->BitBtn1->setIcon(CheckMarkGlyph());
     ui->BitBtn1->setAutoFillBackground(false);
     FocusFrameStyle::Apply(*this);

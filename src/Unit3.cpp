@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "ImageList.h"
+#include "Shell.h"
 #include "ui_Unit3.h"
 
 #include <QHideEvent>
@@ -36,12 +37,7 @@ TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<U
 {
     ui->setupUi(this);
     // Frame, size and colour belong to the box itself and outlive its controls.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor::fromRgb(DialogGrey));
-    setPalette(grey);
+    Shell::MakeFixedBox(*this, DialogGrey);
     ShowPicture();
 }
 

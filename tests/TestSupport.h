@@ -157,6 +157,33 @@ inline void Settle()
         QCoreApplication::processEvents();
 }
 
+// Serves everything already asked for: every posted event (a widget's
+// update request among them, which paints it) and the window system's
+// events, and what they post in turn, until a round delivers nothing but
+// timer ticks. A check that nothing happened then sees the end of it, with
+// no wait that a late repaint could outlast.
+inline void ServePending()
+{
+    struct Deliveries : QObject {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Timer)
+                ++Count;
+            return false;
+        }
+    } deliveries;
+    QCoreApplication::instance()->installEventFilter(&deliveries);
+    for (int round = 0; round < 100; ++round) {
+        deliveries.Count = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (deliveries.Count == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&deliveries);
+}
+
 // Waits for the paint that the last command asked for; true when the
 // screen then shows a fresh full pass of the game.
 inline bool PaintedAfresh(TForm1 &form)

@@ -1,14 +1,22 @@
-# Sourced by the shell tests outside tests/x11: checks that count their
-# failures and let the test go on, and processes stopped by pid.
+# Sourced by the shell tests outside tests/x11: failed checks, recorded or
+# final, and processes stopped by pid. The words mean what they mean in
+# tests/x11/harness.sh:
 #
-#   fail MESSAGE       records a failed check (says what was expected and found)
-#   stop_if_failed     ends the test, failed, once any check has failed
+#   flunk MESSAGE      records a failed check and lets the test go on (says
+#                      what was expected and found)
+#   fail MESSAGE       a failed check after which the test cannot go on:
+#                      says so and ends the test, failed
+#   stop_if_failed     ends the test, failed, once any check has flunked
 #   stop PID           ends a process this test started, if it still runs
 
 failures=0
-fail() {
+flunk() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
 }
 stop_if_failed() {
     if [ "$failures" -ne 0 ]; then

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -106,6 +107,8 @@ private slots:
     void aboutPictureShowsUnscaled();
     void closedAboutBoxGivesBack();
     void closedSettingsLeaveNoStylePixmaps();
+    void fixedBoxes_data();
+    void fixedBoxes();
 };
 
 void TestDialogs::captionsStartAtTheLeftEdge_data()
@@ -357,4 +360,34 @@ void TestDialogs::closedSettingsLeaveNoStylePixmaps()
 }
 
 QTEST_MAIN(TestDialogs)
+
+using MakeBox = std::function<QDialog *()>;
+Q_DECLARE_METATYPE(MakeBox)
+
+void TestDialogs::fixedBoxes_data()
+{
+    QTest::addColumn<MakeBox>("make");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("settings") << MakeBox([] { return new TFormSet; }) << QSize(268, 122) << QColor(0, 128, 0);
+    QTest::newRow("About") << MakeBox([] { return new TAuthorForm; }) << QSize(147, 196) << QColor(128, 128, 128);
+}
+
+// Both boxes: a title bar with the Close button alone, their stored size
+// kept, and their own colour.
+void TestDialogs::fixedBoxes()
+{
+    QFETCH(MakeBox, make);
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
+    const std::unique_ptr<QDialog> box(make());
+    const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    QCOMPARE(box->windowFlags() & frame, frame);
+    QCOMPARE(box->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint), Qt::WindowFlags());
+    QCOMPARE(box->minimumSize(), size);
+    QCOMPARE(box->maximumSize(), size);
+    QCOMPARE(box->palette().color(QPalette::Window), colour);
+}
+
 #include "tst_dialogs.moc"

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 
 class TestImageList : public QObject {
@@ -22,7 +23,28 @@ private slots:
 
 namespace {
 constexpr QRgb Backdrop = 0xff123456;
-constexpr int Picture = 5;
+
+// A picture of four plain quarters, 22 x 22 logical pixels (a size that
+// some ratios make fractional); its sharp form has other colours, so that
+// the pixels tell which form was drawn.
+constexpr int Side = 22;
+constexpr std::array<QRgb, 4> NormalQuarters{0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00};
+constexpr std::array<QRgb, 4> SharpQuarters{0xff800000, 0xff008000, 0xff000080, 0xff808000};
+
+QImage Quarters(int side, const std::array<QRgb, 4> &colours)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, colours[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)]);
+    return image;
+}
+
+const TPicture &Fixture()
+{
+    static const TPicture picture(Quarters(Side, NormalQuarters), Quarters(2 * Side, SharpQuarters));
+    return picture;
+}
 
 QImage Canvas(QSize logical, qreal ratio)
 {
@@ -32,34 +54,52 @@ QImage Canvas(QSize logical, qreal ratio)
     return image;
 }
 
-// What a picture of that logical size covers at that ratio, in device pixels.
-QSize DeviceSize(QSize logical, qreal ratio)
+// Where the picture with its top-left at a logical point lies on the
+// device: from the nearest device pixel, whole device pixels covering it.
+QRect DevicePlace(QPointF logical, qreal ratio)
 {
-    return {int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio))};
+    const QPointF corner = logical * ratio;
+    const int side = int(std::ceil(Side * ratio));
+    return QRect(QPoint(qRound(corner.x()), qRound(corner.y())), QSize(side, side));
 }
 
-// The picture the device should show: the sharp one at ratio 2, otherwise
-// the best form scaled smoothly once.
-QImage Expected(const QImage &normal, const QImage &sharp, qreal ratio)
+// Where the device shows the picture differently from what it must: at
+// ratio 1 the ordinary form and at ratio 2 the sharp one, pixel for pixel;
+// at any other ratio the form of that side of 1, scaled smoothly to the
+// place: each quarter its plain colour clear of the lines where quarters
+// meet, and a device pixel such a line crosses a mix of both sides. Empty
+// when it shows it right.
+QString Misdrawn(const QImage &canvas, const QRect &place, qreal ratio)
 {
-    if (ratio == 1.0)
-        return normal;
-    if (ratio == 2.0)
-        return sharp;
-    const QImage &source = ratio > 1.0 ? sharp : normal;
-    return source.scaled(DeviceSize(normal.size(), ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-bool SamePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return false;
-    return true;
+    if (ratio == 1.0 || ratio == 2.0) {
+        const QImage form = ratio == 1.0 ? Quarters(Side, NormalQuarters) : Quarters(2 * Side, SharpQuarters);
+        return canvas.copy(place) == form ? QString() : QStringLiteral("not the form's pixels");
+    }
+    const std::array<QRgb, 4> &colours = ratio > 1.0 ? SharpQuarters : NormalQuarters;
+    const qreal middle = place.width() / 2.0;   // the whole form fills the place
+    for (int y = 0; y < place.height(); ++y) {
+        for (int x = 0; x < place.width(); ++x) {
+            if (std::abs(x + 0.5 - middle) < 1.5 || std::abs(y + 0.5 - middle) < 1.5)
+                continue;
+            const QRgb want = colours[(y + 0.5 < middle ? 0 : 2) + (x + 0.5 < middle ? 0 : 1)];
+            const QRgb got = canvas.pixel(place.topLeft() + QPoint(x, y));
+            if (got != want)
+                return QStringLiteral("device pixel (%1, %2) of the picture is #%3, want #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(got, 8, 16, QLatin1Char('0'))
+                    .arg(want, 8, 16, QLatin1Char('0'));
+        }
+    }
+    const int crossed = int(std::floor(middle));
+    if (crossed != middle) {
+        const QRgb mixed = canvas.pixel(place.topLeft() + QPoint(crossed, 0));
+        if (mixed == colours[0] || mixed == colours[1])
+            return QStringLiteral("device pixel (%1, 0), which the line between quarters crosses, is one quarter's "
+                                  "colour: not scaled smoothly")
+                .arg(crossed);
+    }
+    return QString();
 }
 } // namespace
 
@@ -80,10 +120,6 @@ void TestImageList::drawsDevicePixels()
     QFETCH(qreal, ratio);
     QFETCH(QPoint, shift);
 
-    const TImageList list;
-    const QImage normal = list.Image(Picture, 1.0);
-    const QImage sharp = list.Image(Picture, 2.0);
-    QCOMPARE(sharp.size(), normal.size() * 2);
     QImage canvas = Canvas(QSize(200, 200), ratio);
     const QPoint at(25, 41);
     {
@@ -91,12 +127,12 @@ void TestImageList::drawsDevicePixels()
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(shift);
         // Twice: a second pass must show the same.
-        list.Draw(painter, at.x(), at.y(), Picture);
-        list.Draw(painter, at.x(), at.y(), Picture);
+        Fixture().Draw(painter, at.x(), at.y());
+        Fixture().Draw(painter, at.x(), at.y());
     }
-    const QPointF corner = QPointF(at + shift) * ratio;
-    const QRect device(QPoint(qRound(corner.x()), qRound(corner.y())), DeviceSize(normal.size(), ratio));
-    QVERIFY(SamePixels(canvas.copy(device), Expected(normal, sharp, ratio)));
+    const QRect device = DevicePlace(at + shift, ratio);
+    const QString misdrawn = Misdrawn(canvas, device, ratio);
+    QVERIFY2(misdrawn.isEmpty(), qPrintable(misdrawn));
     // Nothing beyond the picture's place.
     QCOMPARE(canvas.pixel(device.left() - 1, device.top() - 1), Backdrop);
     QCOMPARE(canvas.pixel(device.right() + 2, device.bottom() + 2), Backdrop);
@@ -110,25 +146,26 @@ void TestImageList::tilesWithoutSeams_data()
     QTest::newRow("ratio 1.5") << 1.5;
 }
 
+// Every copy shows the picture as drawn alone, side by side with no gap or
+// overlap, up to the edges of the area.
 void TestImageList::tilesWithoutSeams()
 {
     QFETCH(qreal, ratio);
 
-    const TPicture tile(QStringLiteral("ZALMER"));
-    const QImage normal = tile.Image(1.0);
-    const QImage sharp = tile.Image(2.0);
-    QVERIFY(!normal.isNull());
-    const QSize area(normal.width() * 2 + 5, normal.height() + 7);
+    const QSize area(Side * 2 + 5, Side + 7);
     QImage canvas = Canvas(area, ratio);
     {
         QPainter painter(&canvas);
-        tile.Tile(painter, QRect(QPoint(), area));
+        Fixture().Tile(painter, QRect(QPoint(), area));
     }
-    const QImage expected = Expected(normal, sharp, ratio);
+    const QRect first = DevicePlace(QPointF(), ratio);
+    const QString misdrawn = Misdrawn(canvas, first, ratio);
+    QVERIFY2(misdrawn.isEmpty(), qPrintable(misdrawn));
+    const int step = first.width();
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
-            if (canvas.pixel(x, y) != expected.pixel(x % expected.width(), y % expected.height()))
-                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is not the tile's").arg(x).arg(y)));
+            if (canvas.pixel(x, y) != canvas.pixel(x % step, y % step))
+                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) differs from the first copy's").arg(x).arg(y)));
         }
     }
 }

@@ -122,11 +122,31 @@ void TestMainWindow::firstPaintShowsTheDeal()
     QCOMPARE(shown.copy(first), ImagesOf(form).Image(form.PileImage(0, 0)));
 }
 
+// Form1 names the window from the moment the window object exists: each
+// child the window takes while its constructor runs finds Form1 naming it.
+// (A cast to TForm1 succeeds only once the base class is built.)
 void TestMainWindow::formIsKnownDuringConstruction()
 {
+    struct ChildrenWatch : QObject {
+        int Added = 0;
+        int AddedWhileFormUnknown = 0;
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                if (auto *form = dynamic_cast<TForm1 *>(receiver)) {
+                    ++Added;
+                    AddedWhileFormUnknown += Form1 != form;
+                }
+            return false;
+        }
+    } watch;
     Form1 = nullptr;
     {
+        qApp->installEventFilter(&watch);
         TForm1 form;
+        qApp->removeEventFilter(&watch);
+        QVERIFY2(watch.Added > 0, "no child was added while the window was built");
+        QCOMPARE(watch.AddedWhileFormUnknown, 0);
         QCOMPARE(Form1, &form);
     }
     QCOMPARE(Form1, nullptr);

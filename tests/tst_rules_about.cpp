@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QtTest>
 
@@ -47,13 +48,41 @@ Ink InkIn(const TForm1 &form, const QRect &band)
     return ink;
 }
 
-QFont RulesFont(int pixelSize, bool underline)
+// The lettering the rules must have: white "Tahoma", bold; the title at 14
+// points and underlined, the lines at 11 points, both at 96 dots per inch
+// (19 and 15 pixels) whatever the screen.
+QFont TitleFont()
 {
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(19);
     font.setBold(true);
-    font.setUnderline(underline);
+    font.setUnderline(true);
     return font;
+}
+
+QFont LineFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+// The table with the rules as the player must see them: a full pass, then
+// each text in white with the top-left corner of its first cell at its place.
+QImage TableWithRules(const TForm1 &form)
+{
+    QImage expected = form.Surface()->ComposeFullPass();
+    QPainter canvas(&expected);
+    canvas.setPen(Qt::white);
+    const auto write = [&](const QFont &font, QPoint at, const QString &text) {
+        canvas.setFont(font);
+        canvas.drawText(at + QPoint(0, QFontMetrics(font, &expected).ascent()), text);
+    };
+    write(TitleFont(), QPoint(400, 200), RulesTitle);
+    for (int i = 0; i < int(RulesText.size()); ++i)
+        write(LineFont(), QPoint(20, 270 + 25 * i), RulesText[i]);
+    return expected;
 }
 
 // The band of the rule lines, clear of the cards, the name and the clock.
@@ -115,7 +144,7 @@ void TestRulesAbout::rulesWrittenOverTheTable()
 
     // The title: 19 px bold underlined, its cell's top-left corner at (400, 200).
     {
-        const QFontMetrics metrics(RulesFont(19, true));
+        const QFontMetrics metrics(TitleFont());
         const Ink ink = InkIn(form, QRect(380, 190, form.ClientWidth() - 380, 45));
         QVERIFY(ink.Count > 200);
         QVERIFY(ink.OnlyLighter);
@@ -130,7 +159,7 @@ void TestRulesAbout::rulesWrittenOverTheTable()
         QVERIFY(ink.Bounds.bottom() <= 200 + metrics.height() + 1);
     }
     // The nine lines: 15 px bold, 25 px apart, from (20, 270).
-    const QFontMetrics metrics(RulesFont(15, false));
+    const QFontMetrics metrics(LineFont());
     for (int i = 0; i < int(RulesText.size()); ++i) {
         const int top = 270 + 25 * i;
         const Ink ink = InkIn(form, QRect(0, top - 3, form.ClientWidth(), 25));
@@ -157,9 +186,13 @@ void TestRulesAbout::rulesWrittenOverTheTable()
             QVERIFY2(ink.Bounds.right() > form.ClientWidth() - 20, qPrintable(where));
     }
 
+    // Pixel for pixel in the rules' lettering: face, size, weight, underline
+    // and colour.
+    QCOMPARE(form.Surface()->ScreenImage(), TableWithRules(form));
+
     // Drawn, not asked for: the event loop does not paint them away.
     const QImage written = form.Surface()->ScreenImage();
-    QTest::qWait(50);
+    ServePending();
     QCOMPARE(form.Surface()->ScreenImage(), written);
 }
 
@@ -169,15 +202,15 @@ void TestRulesAbout::rulesFitOnTheTable()
     TForm1 form;
     QVERIFY(ShowTable(form));
     QStringList overflowing;
-    const QFontMetrics title(RulesFont(19, true));
+    const QFontMetrics title(TitleFont());
     if (400 + title.horizontalAdvance(RulesTitle) > form.ClientWidth())
         overflowing << QStringLiteral("title: %1 px").arg(400 + title.horizontalAdvance(RulesTitle));
-    const QFontMetrics lines(RulesFont(15, false));
+    const QFontMetrics lines(LineFont());
     for (int i = 0; i < int(RulesText.size()); ++i)
         if (20 + lines.horizontalAdvance(RulesText[i]) > form.ClientWidth())
             overflowing << QStringLiteral("line %1: %2 px").arg(i).arg(20 + lines.horizontalAdvance(RulesText[i]));
     QVERIFY2(overflowing.isEmpty(), qPrintable(QStringLiteral("in %1 on a table %2 px wide: %3")
-                                                   .arg(QFontInfo(RulesFont(15, false)).family())
+                                                   .arg(QFontInfo(LineFont()).family())
                                                    .arg(form.ClientWidth())
                                                    .arg(overflowing.join(QStringLiteral(", ")))));
 }
@@ -259,7 +292,7 @@ void TestRulesAbout::releaseOverRules()
 
     QTest::mouseClick(form.Surface(), button, Qt::NoModifier, at);
     if (rulesStay) {
-        QTest::qWait(50);
+        ServePending();
         QCOMPARE(form.Surface()->ScreenImage(), written);
         QCOMPARE(CardsOf(form).CardsInDeck(), deck);
     } else {

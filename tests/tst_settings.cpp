@@ -162,7 +162,7 @@ void TestSettings::closing()
         QTRY_VERIFY(!MarkShown(form));
         QCOMPARE(form.Surface()->ScreenImage(), form.Surface()->ComposeFullPass());
     } else {
-        QTest::qWait(50);
+        ServePending();
         QVERIFY(MarkShown(form));
     }
 }

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QtTest>
 
 using namespace zalmer;
@@ -19,14 +20,21 @@ QRect Scaled(const QRect &logical, qreal ratio)
     return QRect(logical.topLeft() * ratio, logical.size() * ratio);
 }
 
-// Where a table text may leave ink: its cell, widened a little for the
-// antialiased edges of bold glyphs.
-QRect TextBox(const QString &text, QPoint at)
+// The lettering the table's texts must have: white "Arial", bold, 12 points
+// at 96 dots per inch (16 pixels) whatever the screen.
+QFont TableLettering()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16);
     font.setBold(true);
-    const QFontMetrics metrics(font);
+    return font;
+}
+
+// Where a table text may leave ink: its cell, widened a little for the
+// antialiased edges of bold glyphs.
+QRect TextBox(const QString &text, QPoint at)
+{
+    const QFontMetrics metrics(TableLettering());
     const QRect ink = metrics.boundingRect(text).translated(at.x(), at.y() + metrics.ascent());
     return ink.united(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height()))).adjusted(-1, -1, 1, 1);
 }
@@ -78,6 +86,8 @@ private slots:
     void tilesCoverTheTable();
     void noTilesWithoutABackground();
     void textsStayInTheirBoxes();
+    void textsInTheirLettering_data();
+    void textsInTheirLettering();
     void restoringRepaintsFromTheGameState();
     void everyInputMakesANewPass_data();
     void everyInputMakesANewPass();
@@ -222,6 +232,40 @@ void TestTable::textsStayInTheirBoxes()
             if (!InAnyCard(p) && !label.contains(p) && !clock.contains(p) && screen.pixel(p) != TableGreen)
                 QFAIL(qPrintable(QStringLiteral("ink outside the texts at (%1, %2)").arg(x).arg(y)));
         }
+}
+
+void TestTable::textsInTheirLettering_data()
+{
+    QTest::addColumn<bool>("clock");
+    QTest::newRow("the name under the middle lower pile") << false;
+    QTest::newRow("the clock at the bottom right") << true;
+}
+
+// Each text, pixel for pixel, as its lettering writes it on the green table
+// with the top-left corner of its first cell at its place.
+void TestTable::textsInTheirLettering()
+{
+    QFETCH(bool, clock);
+    ClassicInterface = true;
+    EmptyPileImage = Images::ClassicEmptyPile;
+    ClockOff = false;
+    ClockText = QStringLiteral("05.03.2006 г. 09:07");
+    form->Repaint();
+    ClockOff = true;
+
+    const QString text = clock ? ClockText : QStringLiteral("[ ЗАЛМЕР ]");
+    const QPoint at = clock ? QPoint(form->ClientWidth() - 150, form->ClientHeight() - 25) : LabelPlace;
+    const QRect box = TextBox(text, at);
+    QImage expected(box.size(), QImage::Format_RGB32);
+    expected.fill(TableGreen);
+    {
+        QPainter canvas(&expected);
+        canvas.setPen(Qt::white);
+        canvas.setFont(TableLettering());
+        canvas.drawText(at - box.topLeft() + QPoint(0, QFontMetrics(TableLettering(), &expected).ascent()), text);
+    }
+    QCOMPARE(form->Surface()->ScreenImage().copy(box), expected);
+    ClockText.clear();
 }
 
 void TestTable::restoringRepaintsFromTheGameState()

@@ -42,25 +42,25 @@ fi
 echo "== dpkg-deb -I"
 dpkg-deb -I "$deb" | tee "$work/info"
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = "$ZALMER_EXECUTABLE" ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$ZALMER_VERSION" ] || fail "Version is '$(field Version)'"
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
+[ "$(field Package)" = "$ZALMER_EXECUTABLE" ] || flunk "Package is '$(field Package)'"
+[ "$(field Version)" = "$ZALMER_VERSION" ] || flunk "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || flunk "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = games ] || flunk "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || flunk "no Maintainer"
+[ -n "$(field Description)" ] || flunk "no Description"
 # Depends as package names, one a line.
 field Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 \
     fonts-liberation2 fonts-dejavu-core fonts-urw-base35; do
-    grep -qx "$package" "$work/depends" || fail "Depends lacks $package"
+    grep -qx "$package" "$work/depends" || flunk "Depends lacks $package"
 done
 for package in qt6-translations-l10n qt6-wayland; do
-    field Recommends | tr ',' '\n' | grep -qx " *$package" || fail "Recommends lacks $package"
+    field Recommends | tr ',' '\n' | grep -qx " *$package" || flunk "Recommends lacks $package"
 done
 
 echo "== dpkg-deb -c"
 dpkg-deb -c "$deb" | awk '{print $1, $6}' | tee "$work/contents"
-has() { grep -qFx -- "$1 ./usr/$2" "$work/contents" || fail "the package lacks /usr/$2 ($1)"; }
+has() { grep -qFx -- "$1 ./usr/$2" "$work/contents" || flunk "the package lacks /usr/$2 ($1)"; }
 has -rwxr-xr-x "games/$ZALMER_EXECUTABLE"
 has -rw-r--r-- "share/man/man6/$ZALMER_EXECUTABLE.6.gz"
 has -rw-r--r-- "share/man/ru/man6/$ZALMER_EXECUTABLE.6.gz"
@@ -77,7 +77,7 @@ echo "== lintian"
 # Every tag it shows, information included; errors and warnings fail.
 lintian --info --display-info "$deb" >"$work/lintian.log" 2>&1
 grep -v '^N:' "$work/lintian.log" | grep -v 'running with root privileges' || true
-grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+grep -q '^[EW]: ' "$work/lintian.log" && flunk "lintian reports errors or warnings"
 stop_if_failed
 
 root=$work/root
@@ -92,22 +92,22 @@ project_license=$(xmllint --xpath 'string(/component/project_license)' \
     "$root/usr/share/metainfo/$ZALMER_APP_ID.metainfo.xml")
 copyright_license=$(sed -n 's/^License: //p' "$copyright")
 echo "metainfo: $project_license; copyright: $copyright_license; LICENSE: $(head -n1 "$license")"
-[ "$project_license" = MIT ] || fail "the metainfo declares '$project_license', not MIT"
+[ "$project_license" = MIT ] || flunk "the metainfo declares '$project_license', not MIT"
 [ "$copyright_license" = "$project_license" ] \
-    || fail "the copyright file's licence is '$copyright_license', the metainfo's '$project_license'"
-[ "$(head -n1 "$license")" = "MIT License" ] || fail "LICENSE is not the MIT licence"
+    || flunk "the copyright file's licence is '$copyright_license', the metainfo's '$project_license'"
+[ "$(head -n1 "$license")" = "MIT License" ] || flunk "LICENSE is not the MIT licence"
 holder=$(sed -n 's/^Copyright (c) //p' "$license")
-grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name '$holder' as LICENSE does"
+grep -qx "Copyright: $holder" "$copyright" || flunk "the copyright file does not name '$holder' as LICENSE does"
 # The copyright file's terms, unfolded, are LICENSE's from "Permission" on.
 sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/terms.copyright"
 sed -n '/^Permission is hereby granted/,$p' "$license" >"$work/terms.license"
-diff -u "$work/terms.license" "$work/terms.copyright" || fail "the copyright file's terms differ from LICENSE"
+diff -u "$work/terms.license" "$work/terms.copyright" || flunk "the copyright file's terms differ from LICENSE"
 stop_if_failed
 
 echo "== the packaged program"
 program=$root/usr/games/$ZALMER_EXECUTABLE
 file "$program" | grep -q "stripped" && ! file "$program" | grep -q "not stripped" \
-    || fail "the packaged program is not stripped"
+    || flunk "the packaged program is not stripped"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$ZALMER_APP_ID.desktop")
 
 x_session_start "$work/x"
@@ -125,17 +125,17 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.1
 done
 colours=$(identify -format '%k' "$work/window.png" 2>/dev/null || echo 0)
-[ "$colours" -gt 50 ] || fail "the window shows only $colours colours: the table was not painted"
+[ "$colours" -gt 50 ] || flunk "the window shows only $colours colours: the table was not painted"
 # A message box carries the same title; once the table has painted, the
 # main window is the only window with that title.
 count=$(xdotool search --onlyvisible --name "$title" | wc -l)
-[ "$count" -eq 1 ] || fail "$count windows titled like the game (a message box?)"
+[ "$count" -eq 1 ] || flunk "$count windows titled like the game (a message box?)"
 WIDTH=$(xwininfo -id "$window" | awk '/^  Width:/ {print $2}')
 HEIGHT=$(xwininfo -id "$window" | awk '/^  Height:/ {print $2}')
 echo "main window $window: ${WIDTH}x$HEIGHT"
-[ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 500 ] || fail "the window is ${WIDTH}x$HEIGHT, not the main window"
+[ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 500 ] || flunk "the window is ${WIDTH}x$HEIGHT, not the main window"
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" \
-    || fail "window class $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
+    || flunk "window class $(xprop -id "$window" WM_CLASS) does not match StartupWMClass=$wm_class"
 
 xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers alt+F4
@@ -150,9 +150,9 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.1
 done
 if [ -z "$status" ]; then
-    fail "the program is still running 10 s after alt+F4"
+    flunk "the program is still running 10 s after alt+F4"
 elif [ "$status" -ne 0 ]; then
-    fail "the program exited with status $status"
+    flunk "the program exited with status $status"
 fi
 if [ -s "$work/program.log" ]; then
     echo "-- the program's output:"

@@ -1,11 +1,17 @@
 # The real program in odd surroundings: no locale at all or the plain C
-# locale, ten thousand arguments, arguments that are not UTF-8, no display,
-# a display that does not answer, and an X server that dies under it. It
-# either comes up as usual or ends quickly with a non-zero exit code; it
-# never hangs.
+# locale, ten thousand arguments, arguments that are not UTF-8, a Wayland
+# display named but missing, no session bus, no display, a display that
+# does not answer, its window destroyed by another X client, and an X
+# server that dies under it. It either comes up as usual or ends quickly
+# with a non-zero exit code; it never hangs. Without a session bus it
+# leaves nothing behind: no process, no file; with one it uses it.
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/harness.sh"
 
 ulimit -c 0   # an abort must not leave a core file in the build tree
+
+# A session bus this test starts ends with it, however the test ends.
+bus_pid=
+trap 'status=$?; stop_pid "$bus_pid"; (exit $status); cleanup' EXIT
 
 # odd_start COMMAND...: starts the program through COMMAND (env settings and
 # arguments around "$ZALMER"), its stderr kept apart, and waits for its
@@ -52,6 +58,65 @@ run_quick() {
 
 x11_start
 
+# ---- the session bus ---------------------------------------------------------------
+
+command -v dbus-launch >/dev/null && command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null ||
+    fail "dbus-launch, dbus-daemon and dbus-send are needed (scripts/install-deps.sh installs them)"
+
+# Processes whose environment holds this HOME: only the program's children
+# and what they started carry it.
+processes_with_home() {
+    grep -lzx "HOME=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
+}
+
+# No bus (no address, no socket in the runtime folder): libdbus would
+# launch one through the X server, to outlive the program and write ~/.dbus.
+# First thing in this X session: a bus launched once serves every later
+# program on the same display, which would then launch nothing.
+home=$WORK/home-without-bus
+mkdir -p "$home"
+odd_start env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$ZALMER"
+close_and_check "no session bus"
+left=$(processes_with_home "$home")
+if [ -n "$left" ]; then
+    flunk "no session bus: expected no process left behind; these outlive the program: $(ps -o pid=,args= -p ${left//$'\n'/,})"
+    for pid in $left; do stop_pid "$pid"; done
+fi
+[ -e "$home/.dbus" ] && flunk "no session bus: expected nothing written to the home folder; found $(find "$home" | head -5 | tr '\n' ' ')"
+
+# bus_client_pids ADDRESS: the process ids of the clients of the bus at ADDRESS.
+bus_client_pids() {
+    local name
+    for name in $(DBUS_SESSION_BUS_ADDRESS=$1 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
+        DBUS_SESSION_BUS_ADDRESS=$1 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+            /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+            awk '/uint32/ {print $2}'
+    done
+}
+program_on_bus() { bus_client_pids "$1" | grep -qx "$ZPID"; }
+
+# With a bus, by its address or by its socket in the runtime folder, the
+# program uses it as ever: screen readers reach it there.
+for where in address runtime-folder; do
+    socket=$WORK/bus-$where
+    [ "$where" = runtime-folder ] && socket=$XDG_RUNTIME_DIR/bus
+    dbus-daemon --session --nofork --address="unix:path=$socket" >"$WORK/bus.log" 2>&1 &
+    bus_pid=$!
+    wait_for 5 test -S "$socket" || fail "session bus by $where: dbus-daemon did not start: $(cat "$WORK/bus.log")"
+    if [ "$where" = address ]; then
+        odd_start env DBUS_SESSION_BUS_ADDRESS="unix:path=$socket" "$ZALMER"
+    else
+        odd_start env -u DBUS_SESSION_BUS_ADDRESS "$ZALMER"
+    fi
+    wait_for 10 program_on_bus "unix:path=$socket" ||
+        flunk "session bus by $where: expected the program among the clients of the bus; they are $(bus_client_pids "unix:path=$socket" | tr '\n' ' ')"
+    close_and_check "session bus by $where"
+    stop_pid "$bus_pid"
+    bus_pid=
+    rm -f "$socket"
+done
+
 # ---- locales -------------------------------------------------------------------
 
 odd_start env -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE "$ZALMER"
@@ -72,6 +137,14 @@ close_and_check "10 000 arguments"
 
 odd_start "$ZALMER" $'\xff\xfe' $'caf\xe9' $'\xc0\x80' $'\xed\xa0\x80' $'\xf4\x90\x80\x80' $'-\x80' $'\xd0'
 close_and_check "arguments that are not UTF-8"
+
+# ---- a Wayland display named but missing --------------------------------------------
+
+# Qt tries Wayland first and falls back to X11; what it said about the
+# missing socket is no concern of the player's.
+odd_start env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=no-such-socket "$ZALMER"
+close_and_check "WAYLAND_DISPLAY naming no socket"
+[ -s "$WORK/stderr" ] && flunk "WAYLAND_DISPLAY naming no socket: expected nothing on stderr; got: $(head -c 600 "$WORK/stderr")"
 
 # ---- no display -------------------------------------------------------------------
 
@@ -94,6 +167,22 @@ done
 run_quick 5 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$n "$ZALMER"
 [ "$EXIT_CODE" -ne 0 ] || flunk "display :$n without a server: expected a non-zero exit code; got 0"
 log "display :$n without a server: exit code $EXIT_CODE, $(wc -l <"$WORK/stderr") line(s) on stderr"
+
+# ---- another X client destroys the main window ---------------------------------------
+
+# As the Close button ends it: exit code 0, nothing said. With the clock
+# running, the case where a program left behind would keep waking.
+odd_start "$ZALMER"
+table_origin
+settings_open
+settings_choose classic on
+settings_accept
+wait_for 5 clock_shown || fail "expected the clock on the table after switching it on"
+xdotool windowclose "$MAIN_WIN" || fail "xdotool could not destroy window $MAIN_WIN"
+wait_exit 10 || fail "main window destroyed by another client: expected the program to end within 10 s; it still runs"
+[ "$EXIT_CODE" -eq 0 ] || flunk "main window destroyed by another client: expected exit code 0; got $EXIT_CODE"
+[ -s "$WORK/stderr" ] && flunk "main window destroyed by another client: expected nothing on stderr; got: $(head -c 600 "$WORK/stderr")"
+log "main window destroyed by another client: exit code $EXIT_CODE"
 
 # ---- the X server dies under it ------------------------------------------------------
 

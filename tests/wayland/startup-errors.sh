@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program when Qt cannot set up its window system. A missing or refused
-# display (X11 or Wayland) gets the one short line about the display; any
-# other failure names the platform and gives Qt's reason, in one or two
-# lines. The exit code is 1 in every case, and nothing hangs.
+# display (X11 or Wayland) gets the one short line about the display, and
+# nothing from the X library; any other failure names the platform and
+# gives Qt's reason, in one or two lines; a platform with no screen and a
+# scale factor Qt cannot use get one line. The exit code is 1 in every
+# case, and nothing hangs.
 #
 # "Wayland without its plugin" runs a copy of the program whose qt.conf
 # points at a plugin folder holding every platform but Wayland's.
@@ -11,16 +13,14 @@
 set -euo pipefail
 # shellcheck source=tests/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+# shellcheck source=tests/x11/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/session.sh"
 zalmer=$1
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,12 +37,12 @@ expect() {
         timeout 10 "${program:-$zalmer}" >"$work/out" 2>"$work/err" || status=$?
     echo "-- $what: exit code $status"
     sed 's/^/   /' "$work/err"
-    [ "$status" -eq 1 ] || fail "$what: exit code $status, want 1"
-    [ -s "$work/out" ] && fail "$what: printed on stdout: $(head -c 300 "$work/out")"
+    [ "$status" -eq 1 ] || flunk "$what: exit code $status, want 1"
+    [ -s "$work/out" ] && flunk "$what: printed on stdout: $(head -c 300 "$work/out")"
     local count
     count=$(wc -l <"$work/err")
-    [ "$count" -ge 1 ] && [ "$count" -le "$lines" ] || fail "$what: $count line(s) on stderr, want 1 to $lines"
-    tail -n1 "$work/err" | grep -Eq -- "$regex" || fail "$what: the last line does not match /$regex/"
+    [ "$count" -ge 1 ] && [ "$count" -le "$lines" ] || flunk "$what: $count line(s) on stderr, want 1 to $lines"
+    tail -n1 "$work/err" | grep -Eq -- "$regex" || flunk "$what: the last line does not match /$regex/"
 }
 
 # A display number with nothing behind it.
@@ -62,31 +62,38 @@ expect "QT_QPA_PLATFORM=wayland, no compositor" 1 \
 expect "QT_QPA_PLATFORM=xcb, no DISPLAY" 1 "^zalmer: cannot open the display \\(none\\); start it from a desktop session$" \
     QT_QPA_PLATFORM=xcb
 
-# An X server that wants a cookie the program does not have. The server's
-# reason and an empty line come first, from the X library itself.
+# An X server that wants a cookie. Without it the X library writes the
+# server's reason and an empty line to stderr; the program keeps them back.
+cookie=$(mcookie)
+: >"$work/server-xauthority"
+xauth -q -f "$work/server-xauthority" add ":$n" . "$cookie"
+xsession_start_server "$work/x" 1280x1024 -auth "$work/server-xauthority" 2>"$work/xsession.log" ||
+    fail "no X server with a cookie: $(cat "$work/xsession.log")"
+served=$DISPLAY
+unset DISPLAY
 : >"$work/xauthority"
-xauth -q -f "$work/xauthority" add ":$n" . "$(mcookie)"
-: >"$work/display"
-Xvfb -displayfd 3 -auth "$work/xauthority" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+xauth -q -f "$work/xauthority" add "$served" . "$cookie"
+DISPLAY=$served XAUTHORITY=$work/xauthority xprop -root _NET_NOTHING >/dev/null 2>&1 ||
+    fail "the X server $served does not let in the client with its cookie"
+expect "X display $served refusing the connection" 1 \
+    "^zalmer: cannot open the display $served; start it from a desktop session$" \
+    DISPLAY="$served" XAUTHORITY=/dev/null
+
+echo "== a platform with no screen"
+expect "QT_QPA_PLATFORM=linuxfb with no frame buffer" 1 \
+    "^zalmer: Qt's \"linuxfb\" platform has no screen: .+" QT_QPA_PLATFORM="linuxfb:fb=$work/no-frame-buffer"
+
+echo "== a scale factor Qt cannot use, on a display that works"
+for factor in 0 -1.5 abc; do
+    expect "QT_SCALE_FACTOR=$factor" 1 "^zalmer: QT_SCALE_FACTOR must be a number above 0, not \"$factor\"$" \
+        DISPLAY="$served" XAUTHORITY="$work/xauthority" QT_SCALE_FACTOR="$factor"
 done
-if [ -s "$work/display" ]; then
-    refused=":$(head -n1 "$work/display")"
-    expect "X display $refused refusing the connection" 3 \
-        "^zalmer: cannot open the display $refused; start it from a desktop session$" \
-        DISPLAY="$refused" XAUTHORITY=/dev/null
-else
-    fail "Xvfb with a cookie did not start: $(cat "$work/xvfb.log")"
-fi
 
 echo "== any other failure: the platform and Qt's reason"
 expect "QT_QPA_PLATFORM=bogus" 2 "^zalmer: the platforms Qt has here: .*\\bxcb\\b" QT_QPA_PLATFORM=bogus
 grep -qx 'zalmer: Qt cannot start its "bogus" platform: Could not find the Qt platform plugin "bogus" in ""' \
-    "$work/err" || fail "QT_QPA_PLATFORM=bogus: no line naming the platform and Qt's reason"
-grep -q 'cannot open' "$work/err" && fail "QT_QPA_PLATFORM=bogus: the message blames a display"
+    "$work/err" || flunk "QT_QPA_PLATFORM=bogus: no line naming the platform and Qt's reason"
+grep -q 'cannot open' "$work/err" && flunk "QT_QPA_PLATFORM=bogus: the message blames a display"
 
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
 mkdir -p "$work/nowayland/bin" "$work/nowayland/plugins/platforms"
@@ -101,8 +108,8 @@ printf '[Paths]\nPlugins=%s\n' "$work/nowayland/plugins" >"$work/nowayland/bin/q
 program=$work/nowayland/bin/zalmer expect "QT_QPA_PLATFORM=wayland without the plugin" 2 \
     "^zalmer: the platforms Qt has here: " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-0
 grep -qx 'zalmer: Qt cannot start its "wayland" platform: Could not find the Qt platform plugin "wayland" in ""' \
-    "$work/err" || fail "wayland without the plugin: no line naming the platform and Qt's reason"
-grep -qw 'wayland' <(tail -n1 "$work/err") && fail "wayland without the plugin: the list of platforms names wayland"
+    "$work/err" || flunk "wayland without the plugin: no line naming the platform and Qt's reason"
+grep -qw 'wayland' <(tail -n1 "$work/err") && flunk "wayland without the plugin: the list of platforms names wayland"
 
 stop_if_failed
 echo "every start-up failure is told plainly"

@@ -18,6 +18,8 @@
 set -euo pipefail
 # shellcheck source=tests/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+# shellcheck source=tests/x11/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/session.sh"
 zalmer=$1
 table_check=$2
 ilist=$3
@@ -45,13 +47,12 @@ RANKS=9
 
 work=$(mktemp -d)
 chmod 755 "$work"
-xvfb_pid=""
 sway_pid=""
 zalmer_pid=""
 cleanup() {
     stop "$zalmer_pid"
     stop "$sway_pid"
-    stop "$xvfb_pid"
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -82,15 +83,8 @@ fi
 chmod 700 "$work/runtime"
 printf 'output X11-1 resolution 1280x1024 scale 1\n' >"$work/sway.config"
 
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# sway is the window manager here: the X server runs alone.
+xsession_start_server "$work/x" 1280x1024 2>"$work/xsession.log" || die "no X server: $(cat "$work/xsession.log")"
 
 as_user HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" \
     WLR_BACKENDS=x11 WLR_RENDERER=pixman sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &

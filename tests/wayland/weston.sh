@@ -54,7 +54,7 @@ run_at_scale() {
     done
     if [ ! -S "$dir/runtime/$socket" ]; then
         cat "$dir/weston.log" >&2
-        fail "scale $scale: weston did not start"
+        flunk "scale $scale: weston did not start"
         return
     fi
 
@@ -68,7 +68,7 @@ run_at_scale() {
     for ((i = 0; i < 40; i++)); do
         sleep 0.5
         if ! kill -0 "$zalmer_pid" 2>/dev/null; then
-            fail "scale $scale: the program ended: $(cat "$dir/zalmer.log")"
+            flunk "scale $scale: the program ended: $(cat "$dir/zalmer.log")"
             break
         fi
         rm -f "$dir/grab"/*.png
@@ -83,16 +83,16 @@ run_at_scale() {
         echo "-- scale $scale: $shots/weston-scale-$scale.png ($(identify -format '%wx%h' "$shot"))"
         cat "$dir/check.log"
         grep -q "every pile place shows its picture exactly" "$dir/check.log" \
-            || fail "scale $scale: the table does not show the ${scale}x pictures"
+            || flunk "scale $scale: the table does not show the ${scale}x pictures"
         # The window keeps its fixed size: the table is as wide as the whole
         # window is on X11, the frame lying outside it.
         width=$(sed -n 's/.* \([0-9]*\)x[0-9]* pixels of green.*/\1/p' "$dir/check.log")
-        [ "$width" = $((777 * scale)) ] || fail "scale $scale: the table is '$width' pixels wide, want $((777 * scale))"
+        [ "$width" = $((777 * scale)) ] || flunk "scale $scale: the table is '$width' pixels wide, want $((777 * scale))"
     else
-        fail "scale $scale: no screenshot: $(tail -3 "$dir/screenshooter.log" 2>/dev/null)"
+        flunk "scale $scale: no screenshot: $(tail -3 "$dir/screenshooter.log" 2>/dev/null)"
     fi
-    kill -0 "$zalmer_pid" 2>/dev/null || fail "scale $scale: the program is not running"
-    [ -s "$dir/zalmer.log" ] && fail "scale $scale: the program printed: $(head -c 600 "$dir/zalmer.log")"
+    kill -0 "$zalmer_pid" 2>/dev/null || flunk "scale $scale: the program is not running"
+    [ -s "$dir/zalmer.log" ] && flunk "scale $scale: the program printed: $(head -c 600 "$dir/zalmer.log")"
     stop "$zalmer_pid"
     zalmer_pid=""
     stop "$weston_pid"

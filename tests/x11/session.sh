@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # The one X session of every script that runs the real program on a real
-# X server: the tests in tests/x11 and tests/robust, the package test, the
-# README's screenshots and the benchmarks. An Xvfb on a display nobody uses
-# and openbox managing it, both private to the caller. Sourced (bash);
-# safe under `set -euo pipefail`.
+# X server: the tests in tests/x11, tests/robust and tests/wayland, the
+# package test, the README's screenshots and the benchmarks. An Xvfb on a
+# display nobody uses and openbox managing it, both private to the caller;
+# or the X server alone. Sourced (bash); safe under `set -euo pipefail`.
 #
 #   xsession_start DIR [WIDTHxHEIGHT [Xvfb option...]]
 #       starts them (1280x1024 unless told, 24 bits) and returns once the
@@ -11,6 +11,10 @@
 #       (their process ids while they run). Exports DISPLAY, sets
 #       XSESSION_XVFB_PID and XSESSION_WM_PID. On failure says why on stderr
 #       and returns non-zero.
+#   xsession_start_server DIR [WIDTHxHEIGHT [Xvfb option...]]
+#       the same without a window manager: the X server alone, returned
+#       once it listens (for a compositor that runs on X, or a server that
+#       refuses clients without its cookie).
 #   xsession_stop
 #       ends them, by process id.
 #   xsession_wait_for SECONDS COMMAND...
@@ -123,13 +127,18 @@ xsession_probe() {
     return $status
 }
 
-xsession_start() {
-    local dir=$1 size=${2:-1280x1024} tool try
-    shift $(($# < 2 ? $# : 2))
-    for tool in Xvfb openbox xdotool xwininfo xprop xmessage; do
+xsession_need() {
+    local tool
+    for tool in "$@"; do
         command -v "$tool" >/dev/null 2>&1 ||
             xsession_fail "$tool is missing (scripts/install-deps.sh installs it)" || return 1
     done
+}
+
+xsession_start_server() {
+    local dir=$1 size=${2:-1280x1024}
+    shift $(($# < 2 ? $# : 2))
+    xsession_need Xvfb || return 1
     xsession_stop
     mkdir -p "$dir"
     XSESSION_DIR=$dir
@@ -143,6 +152,12 @@ xsession_start() {
         xsession_fail "Xvfb did not report a display within 15 s: $(tail -5 "$dir/xvfb.log")" || return 1
     DISPLAY=:$(head -1 "$dir/display")
     export DISPLAY
+}
+
+xsession_start() {
+    local dir=$1 try
+    xsession_need Xvfb openbox xdotool xwininfo xprop xmessage || return 1
+    xsession_start_server "$@" || return 1
     xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
         xsession_fail "the X server on $DISPLAY does not answer" || return 1
 

@@ -163,6 +163,11 @@ private:
     std::uint32_t m_seed;
 };
 
+// The stones and joints of the alternative look's wall, shared by the
+// background tile and the close-up of its empty pile.
+extern const std::vector<QColor> WallStones;
+extern const QColor WallJoints;
+
 // The background tile: 128 x 128 (times scale), 8 bits per pixel with palette.
 QImage drawTile(int scale);
 // Reduces an RGB image to at most 256 colours without dithering (so seams and

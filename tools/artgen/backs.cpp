@@ -266,9 +266,8 @@ void drawStoneCloseUp(QImage &img, int scale)
     s.blockMax = 48;
     s.joint = 1.6;
     s.round = 7.0;
-    s.stones = {QColor(150, 148, 143), QColor(128, 137, 150), QColor(196, 181, 152), QColor(178, 150, 116),
-                QColor(165, 160, 150)};
-    s.jointColour = QColor(64, 44, 30);
+    s.stones = WallStones;
+    s.jointColour = WallJoints;
     s.roughness = 0.25;
     drawStoneBlocks(img, scale, s, 40, 0);
 }

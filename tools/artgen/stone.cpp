@@ -271,6 +271,10 @@ QImage toIndexed8(const QImage &source)
     return out;
 }
 
+const std::vector<QColor> WallStones{QColor(150, 148, 143), QColor(128, 137, 150), QColor(196, 181, 152),
+                                     QColor(178, 150, 116), QColor(165, 160, 150)};
+const QColor WallJoints(64, 44, 30);
+
 QImage drawTile(int scale)
 {
     constexpr int Size = 128;
@@ -281,9 +285,9 @@ QImage drawTile(int scale)
     style.blockMax = 36;
     style.joint = 1.25;
     style.round = 5.5;
-    style.stones = {QColor(150, 148, 143), QColor(128, 137, 150), QColor(196, 181, 152), QColor(178, 150, 116),
-                    QColor(165, 160, 150), QColor(140, 146, 156)};
-    style.jointColour = QColor(64, 44, 30);
+    style.stones = WallStones;
+    style.stones.push_back(QColor(140, 146, 156));   // and a blue-grey of the tile's own
+    style.jointColour = WallJoints;
     const StoneWall wall(style, Size, Size, Size, 2024);
 
     const int n = Size * scale;
