@@ -7,9 +7,9 @@
 # loss box, and checks after every key what AT-SPI says of the table against
 # the deal, the screen and the events that came; see its header.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-PYTHON=/usr/bin/python3   # Debian's python has pyatspi
 ILIST=${ZALMER_BINARY_DIR:-}/res/ilist
 FIND_SEED=${ZALMER_FIND_SEED:-}
 [ -n "$FIND_SEED" ] && [ -x "$FIND_SEED" ] ||
@@ -17,10 +17,9 @@ FIND_SEED=${ZALMER_FIND_SEED:-}
 [ -s "$ILIST/00.png" ] || fail "expected the card pictures in $ILIST (ZALMER_BINARY_DIR=${ZALMER_BINARY_DIR:-})"
 FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$FAKETIME_LIB" ] || fail "expected libfaketime.so.1 (Debian package faketime, scripts/install-deps.sh installs it)"
-for tool in dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd orca speech-dispatcher; do
+for tool in orca speech-dispatcher; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
-"$PYTHON" -c 'import pyatspi' 2>/dev/null || fail "expected $PYTHON with pyatspi (Debian package python3-pyatspi)"
 
 SEARCH_FROM=${ZALMER_WIN_SEARCH_FROM:-1700000000}
 "$FIND_SEED" "$SEARCH_FROM" >"$WORK/seed" || fail "expected x11_find_seed to find a winnable deal from second $SEARCH_FROM"
@@ -28,47 +27,6 @@ SEED=$(awk '$1 == "seed" {print $2}' "$WORK/seed")
 [ -n "$SEED" ] && [ "$(grep -c '^deal ' "$WORK/seed")" -eq 3 ] || fail "could not read x11_find_seed's answer: $(cat "$WORK/seed")"
 MOMENT=$(TZ=UTC date -d "@$SEED" '+%Y-%m-%d %H:%M:%S')
 log "seed $SEED ($MOMENT UTC), plan $(awk '$1 == "plan" {$1 = ""; print}' "$WORK/seed")"
-
-# What this test starts besides the X session and the game, stopped in the
-# reverse order before them.
-A11Y_PIDS=()
-a11y_stop() {
-    local i
-    for ((i = ${#A11Y_PIDS[@]} - 1; i >= 0; i--)); do
-        stop_pid "${A11Y_PIDS[$i]}"
-    done
-    A11Y_PIDS=()
-}
-trap 'a11y_status=$?; a11y_stop; (exit $a11y_status); cleanup' EXIT
-
-file_filled() { [ -s "$1" ]; }
-has_owner() {
-    dbus-send --bus="$A11Y_BUS" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-}
-a11y_bus_address() {
-    A11Y_BUS=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null |
-        tr -d ' ')
-    [ -n "$A11Y_BUS" ]
-}
-
-# The session bus, the accessibility bus and its registry, switched on.
-a11y_start() {
-    dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus-address" 2>"$WORK/dbus.log" &
-    A11Y_PIDS+=($!)
-    wait_for 10 file_filled "$WORK/bus-address" || fail "no session bus within 10 s: $(cat "$WORK/dbus.log")"
-    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus-address")
-    export DBUS_SESSION_BUS_ADDRESS
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/at-spi-bus.log" 2>&1 &
-    A11Y_PIDS+=($!)
-    wait_for 10 a11y_bus_address || fail "no AT-SPI bus within 10 s: $(cat "$WORK/at-spi-bus.log")"
-    /usr/libexec/at-spi2-registryd --use-gnome-session=false >"$WORK/registryd.log" 2>&1 &
-    A11Y_PIDS+=($!)
-    wait_for 10 has_owner org.a11y.atspi.Registry || fail "the AT-SPI registry did not start: $(cat "$WORK/registryd.log")"
-    dbus-send --session --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true || fail "could not switch AT-SPI on"
-    log "session bus $DBUS_SESSION_BUS_ADDRESS, AT-SPI bus $A11Y_BUS"
-}
 
 # Orca, speaking through a speech-dispatcher of its own into ALSA's null
 # device, with what it says in its debug file.
@@ -107,7 +65,7 @@ ZALMER_ENV=(TZ=UTC "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=$MOMENT"
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 zalmer_start
 
-"$PYTHON" "$HERE/a11y_play.py" --window "$MAIN_WIN" --pid "$ZPID" --seed-info "$WORK/seed" --ilist "$ILIST" \
+"$ATSPI_PYTHON" "$HERE/a11y_play.py" --window "$MAIN_WIN" --pid "$ZPID" --seed-info "$WORK/seed" --ilist "$ILIST" \
     --shots "$SHOTS" --name "$TEST_NAME" --started-ms "$START_MS" --orca-log "$ORCA_LOG" || {
     cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
     flunk "the play by keys found faults (listed above); what Orca did: $SHOTS/$TEST_NAME-orca.debug"
