@@ -50,7 +50,7 @@ WAIT = 5.0                      # seconds for the game to answer a key
 KNOWN_FAULTS = {
     "focus-after-box":
         "after a message box closes, the last focus event is the table's own («Стол»), "
-        "not its focused place's: Orca then stays on the table",
+        "not its focused place's: Orca then says nothing of the new deal",
     "no-selected-events":
         "picking a card or dropping the pick sends no object:state-changed:selected "
         "(the state itself reads right)",
@@ -400,9 +400,8 @@ class Player:
             return self.fail(f"{what}: expected Orca to say «{text}»; it said {self.spoken(since)}")
         # Orca has read the events of the keys before this one: what a key
         # that left the focus in place told, it said by now or never.
-        for told, step, offset in self.silent:
-            self.fault("orca-silent-in-place", not any(told in said for said in self.spoken(offset)),
-                       f"{step}: «{told}»")
+        for fault, told, step, offset in self.silent:
+            self.fault(fault, not any(told in said for said in self.spoken(offset)), f"{step}: Orca on «{told}»")
         self.silent.clear()
 
     # ---- play ------------------------------------------------------------------------------------------
@@ -441,7 +440,7 @@ class Player:
             if moved:
                 self.orca_says(self.expected_names()[self.focus], what)
             elif (acted or drop) and self.told:
-                self.silent.append((self.expected_names()[self.focus], what, self.orca_offset))
+                self.silent.append(("orca-silent-in-place", self.expected_names()[self.focus], what, self.orca_offset))
         return None
 
     def box(self, message, focus_place, next_deck, what):
@@ -459,10 +458,14 @@ class Player:
         before = self.expected_names()
         self.game = Game(next_deck)
         self.focus, self.told = focus_place, "Новая раскладка"
+        self.orca_mark()
         self.press("Return", window)
         self.after_box = True
         self.settle(f"Return on the {what} box", before, True, False)
         self.after_box = False
+        if self.args.orca_log:   # said by the next key that moves the focus, or never
+            self.silent.append(("focus-after-box", self.expected_names()[self.focus], f"Return on the {what} box",
+                                self.orca_offset))
         self.shot(f"after-{what}")
 
     def box_window(self):
@@ -513,6 +516,7 @@ class Player:
         if self.key("Tab", DECK) != "loss":
             return self.fail("expected the loss on the used-up deck")
         self.box(LOSS_MESSAGE, DECK, decks[2], "loss")
+        self.key("Right", LEFT)
 
     def stop(self, text=None):
         if text:
