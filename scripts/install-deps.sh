@@ -19,6 +19,9 @@ packages=(
   dbus-daemon dbus-bin dbus-x11
   # the winning-deal test starts the program at a chosen second
   faketime
+  # the screen-reader test: a session bus, the AT-SPI bus read from
+  # Debian's python, and Orca speaking through speech-dispatcher
+  dbus at-spi2-core python3-pyatspi orca speech-dispatcher
   # benchmarks (./bench.sh): the screen poller and the in-process timings
   libx11-dev libxdamage-dev libbenchmark-dev
   # desktop integration checks and the Debian package

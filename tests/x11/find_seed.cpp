@@ -15,6 +15,14 @@
 //   target <rank on the target after 0 deals> ... <after 8 deals>
 //   plan <step> ...       each step "m<i>" (upper card i onto the target)
 //                         or "d" (a click on the deck)
+//   deal <n> <card> ...   the deck of the run's game n (0, 1, 2) in the
+//                         order of dealing, each card as its picture's
+//                         number (suit * 9 + rank): nine upper cards, the
+//                         three lower ones, then three per click on the deck
+//
+// A new deal shuffles the deck in the order the last one left it, and play
+// never reorders the deck, so the games after the first follow from the
+// seed alone, however the earlier ones were played.
 //
 // and exits 0, or exits 1 when no second in the range wins.
 
@@ -81,6 +89,14 @@ int main(int argc, char **argv)
         for (int deals = 0; deals <= Deals; ++deals)
             std::printf(" %d", int(cards.Deck[TargetEntry(deals)].Rank));
         std::printf("\nplan%s\n", plan.c_str());
+        for (int game = 0; game < 3; ++game) {
+            if (game > 0)
+                cards.NewLayout(play);
+            std::printf("deal %d", game);
+            for (const zalmer::TCard &card : cards.Deck)
+                std::printf(" %d", card.imageIndex());
+            std::printf("\n");
+        }
         return 0;
     }
     std::fprintf(stderr, "no winnable first deal for seconds %lld..%lld\n", from, from + count - 1);

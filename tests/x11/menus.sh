@@ -1,23 +1,20 @@
 # The menu bar in a real window: "Настройки" switches the look of the table
 # and the clock, "Справка" -> "Правила" writes the rules on the table,
 # "Справка" -> "О пасьянсе" opens the About box over the main window. The
-# menus and the dialog are driven by the keyboard (harness.sh: menu_keys).
+# menus and the dialog are driven by the keyboard (harness.sh: menu_keys);
+# the dialog's radio buttons are read through AT-SPI (atspi.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
 ABOUT_TITLE='О пасьянсе'
 WHITE=FFFFFF
 
 x11_start
+a11y_start
+ZALMER_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 zalmer_start
 
 # ---- the settings: the alternative look and the clock --------------------
-
-# Where the test reads the radio buttons: the centres of their circles in
-# the dialog's client area. Each button's caption is on the left, its
-# circle at the right end (button rectangles from the stored layout, inside
-# their group boxes).
-CIRCLE_X=(0 119 119 231 231)   # RadioButton1..4
-CIRCLE_Y=(0 37 61 37 61)
 
 open_settings() {
     settings_open
@@ -25,38 +22,28 @@ open_settings() {
     [ "$CW" -eq 268 ] && [ "$CH" -eq 122 ] || fail "expected the settings dialog's client area 268x122; it is ${CW}x${CH}"
 }
 
-# circles: checksums of the middles of the four circles (6 x 6 around their
-# centres: the dot of a chosen button, not the ring that shows the focus).
-circles() {
-    local n
-    CIRCLE=()
-    for n in 1 2 3 4; do
-        CIRCLE[$n]=$(root_signature $((DX + CIRCLE_X[n] - 3)) $((DY + CIRCLE_Y[n] - 3)) 6 6)
-    done
+# radios_are "Классический=1 Залмер=0 Включить=0 Выключить=1": which of
+# the dialog's radio buttons AT-SPI reads as checked (? for one it cannot find).
+RADIOS=(Классический Залмер Включить Выключить)
+CLASSIC_OFF="Классический=1 Залмер=0 Включить=0 Выключить=1"
+ZALMER_ON="Классический=0 Залмер=1 Включить=1 Выключить=0"
+radios_are() {
+    RADIOS_READ=$(atspi_query checked "${RADIOS[@]}" | paste -sd' ')
+    [ "$RADIOS_READ" = "$1" ]
 }
 
-# The dialog opens on the settings in force: at the start Классический and
-# Выключить.
+# The dialog opens on the settings in force: Классический and Выключить.
 open_settings
 pointer_away
 shot settings-opened
-circles
-ON=${CIRCLE[1]}
-OFF=${CIRCLE[2]}
-[ "$ON" != "$OFF" ] || fail "expected a chosen and an unchosen radio button to look different"
-[ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
-    fail "expected the dialog to open with Классический and Выключить chosen"
+wait_for 5 radios_are "$CLASSIC_OFF" ||
+    fail "expected the dialog to open with Классический and Выключить chosen ($CLASSIC_OFF); AT-SPI reads $RADIOS_READ"
 
 settings_choose zalmer on
-chosen_zalmer_and_clock() {
-    pointer_away
-    grab
-    circles
-    [ "${CIRCLE[1]}" = "$OFF" ] && [ "${CIRCLE[2]}" = "$ON" ] && [ "${CIRCLE[3]}" = "$ON" ] && [ "${CIRCLE[4]}" = "$OFF" ]
-}
-wait_for 5 chosen_zalmer_and_clock ||
-    fail "expected Залмер and Включить chosen by the keyboard (Up, Down, space, Tab, Tab, Up, space)"
-keep settings-chosen
+wait_for 5 radios_are "$ZALMER_ON" ||
+    fail "expected Залмер and Включить chosen by the keyboard (Up, Down, space, Tab, Tab, Up, space); AT-SPI reads $RADIOS_READ"
+pointer_away
+shot settings-chosen
 
 # Enter presses OK, the default button.
 settings_accept
@@ -143,22 +130,14 @@ zalmer_running || fail "expected the program to go on after the About box closed
 
 # ---- back to the classic look without the clock -----------------------------------
 
+# Showing the rules stopped the clock, so Выключить is in force now.
+ZALMER_OFF="Классический=0 Залмер=1 Включить=0 Выключить=1"
 open_settings
-pointer_away
-grab
-circles
-# The dialog opens on the settings in force: Залмер, and Выключить, since
-# the rules stopped the clock.
-[ "${CIRCLE[1]}" = "$OFF" ] && [ "${CIRCLE[2]}" = "$ON" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ] ||
-    fail "expected the dialog to open again on the settings in force: Залмер, and Выключить since the rules stopped the clock"
+wait_for 5 radios_are "$ZALMER_OFF" ||
+    fail "expected the dialog to open again on the settings in force, Залмер and Выключить after the rules ($ZALMER_OFF); AT-SPI reads $RADIOS_READ"
 settings_choose classic off
-chosen_classic_without_clock() {
-    grab
-    circles
-    [ "${CIRCLE[1]}" = "$ON" ] && [ "${CIRCLE[2]}" = "$OFF" ] && [ "${CIRCLE[3]}" = "$OFF" ] && [ "${CIRCLE[4]}" = "$ON" ]
-}
-wait_for 5 chosen_classic_without_clock ||
-    fail "expected Классический and Выключить chosen by the keyboard (Up, space, Tab, Tab, Up, Down, space)"
+wait_for 5 radios_are "$CLASSIC_OFF" ||
+    fail "expected Классический and Выключить chosen by the keyboard (Up, space, Tab, Tab, Up, Down, space); AT-SPI reads $RADIOS_READ"
 settings_accept
 classic_look() {
     grab_main
