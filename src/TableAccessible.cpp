@@ -44,7 +44,9 @@ public:
         const QRect card = PlaceRect(place);
         return {table->mapToGlobal(card.topLeft()), card.size()};
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    // A button: every place can be played, and screen readers speak a
+    // focused button's new name (they pass over list items' names).
+    QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -65,17 +67,31 @@ private:
 
 TableAccessible::Listener listening = nullptr;
 
+// The announcer's widget: it paints nothing and takes neither focus nor mouse.
+class Announcer : public QWidget {
+public:
+    explicit Announcer(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Announcer"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+    }
+};
+
 QAccessibleInterface *TableFactory(const QString &, QObject *object)
 {
     if (auto *table = dynamic_cast<TableSurface *>(object))
         return new TableAccessible(table);
+    if (auto *announcer = dynamic_cast<Announcer *>(object))
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
     return nullptr;
 }
 
 } // namespace
 
 TableAccessible::TableAccessible(TableSurface *table)
-    : QAccessibleWidget(table, QAccessible::List, QStringLiteral("Стол"))
+    : QAccessibleWidget(table, QAccessible::Grouping, QStringLiteral("Стол"))
 {
 }
 
@@ -108,6 +124,27 @@ void TableAccessible::Tell(QAccessibleEvent &event)
         listening(&event);
     else
         QAccessible::updateAccessibility(&event);
+}
+
+QWidget *TableAccessible::MakeAnnouncer(QWidget *parent)
+{
+    auto *announcer = new Announcer(parent);
+    announcer->hide();
+    return announcer;
+}
+
+void TableAccessible::Say(QWidget *announcer, const QString &text)
+{
+    if (!announcer)
+        return;
+    announcer->hide();
+    announcer->setAccessibleName(text);
+    if (listening) {
+        QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+        Tell(shown);
+        return;
+    }
+    announcer->show();   // Qt tells screen readers that it shows
 }
 
 TableSurface *TableAccessible::Table() const

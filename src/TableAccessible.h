@@ -9,8 +9,8 @@
 
 class TableSurface;
 
-// The table as screen readers see it: a list of its thirteen places in the
-// order of play, each named by what lies there, with its place described,
+// The table as screen readers see it: a group of its thirteen places in the
+// order of play, buttons each named by what lies there, with its place described,
 // its screen rectangle, and the focused and selected (picked) states. The
 // table's text is what is painted on it in words: the rules while they lie
 // there, and the clock.
@@ -28,6 +28,11 @@ public:
     static void SetListener(Listener listener);
     static bool Listening();
     static void Tell(QAccessibleEvent &event);
+
+    // A hidden notification beside the table: shown with a text, it makes
+    // screen readers speak it, also when nothing has the focus to move.
+    static QWidget *MakeAnnouncer(QWidget *parent);
+    static void Say(QWidget *announcer, const QString &text);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;

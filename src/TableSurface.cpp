@@ -104,6 +104,7 @@ TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers h
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     TableAccessible::Install();
+    announcer = TableAccessible::MakeAnnouncer(parent ? parent : this);
     QPalette green = palette();
     green.setColor(QPalette::Window, QColor::fromRgb(TableGreen));
     setPalette(green);
@@ -332,6 +333,7 @@ void TableSurface::SetFocusPlace(int place)
     if (place < 0 || place >= Places::Count || place == focusPlace)
         return;
     focusPlace = place;
+    key.FocusMoved = true;
     announcement.clear();
     if (keyboardInUse)
         Invalidate();
@@ -362,7 +364,10 @@ bool TableSurface::event(QEvent *event)
 
 void TableSurface::keyPressEvent(QKeyEvent *event)
 {
-    if (HandleKey(event->key(), event->modifiers()))
+    key = KeyInHand{true, false, false};
+    const bool handled = HandleKey(event->key(), event->modifiers());
+    key = KeyInHand{};
+    if (handled)
         event->accept();
     else
         QWidget::keyPressEvent(event);
@@ -442,10 +447,18 @@ bool TableSurface::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
+void TableSurface::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    key.FocusLeft = key.Active;
+}
+
 void TableSurface::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    TellFocus();
+    // Qt tells the table's own focus after this handler: the place's comes
+    // after that, so that a screen reader ends on the place.
+    QMetaObject::invokeMethod(this, &TableSurface::TellFocus, Qt::QueuedConnection);
 }
 
 // ---- Screen readers --------------------------------------------------------------
@@ -454,6 +467,10 @@ void TableSurface::Announce(const QString &message)
 {
     announcement = message;
     TellChanges();
+    // A screen reader speaks a focused place's new name when the focus
+    // comes to it; one whose focus stays put hears the announcer instead.
+    if (key.Active && !key.FocusMoved && !key.FocusLeft && hasFocus() && TableAccessible::Listening())
+        TableAccessible::Say(announcer, AccessibleName(focusPlace));
 }
 
 QString TableSurface::AccessibleName(int place) const
@@ -522,13 +539,13 @@ void TableSurface::TellChanges()
     }
     const int picked = handlers.Scene ? handlers.Scene().Picked : -1;
     if (picked != told.Picked) {
-        QAccessible::State selection;
-        selection.selected = true;
-        for (const int place : {told.Picked, picked}) {
-            if (place < 0)
-                continue;
-            QAccessibleStateChangeEvent changed(table->child(place), selection);
-            TableAccessible::Tell(changed);
+        if (told.Picked >= 0) {
+            QAccessibleEvent dropped(table->child(told.Picked), QAccessible::SelectionRemove);
+            TableAccessible::Tell(dropped);
+        }
+        if (picked >= 0) {
+            QAccessibleEvent chosen(table->child(picked), QAccessible::SelectionAdd);
+            TableAccessible::Tell(chosen);
         }
         told.Picked = picked;
     }

@@ -124,6 +124,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -147,6 +148,15 @@ private:
     int focusPlace = 0;
     bool keyboardInUse = false;
     QString announcement;
+    // The key being handled: whether it moved the focus, and whether a box
+    // took the focus away meanwhile. Either way the place's focus event
+    // tells the announcement; else the announcer says it.
+    struct KeyInHand {
+        bool Active = false;
+        bool FocusMoved = false;
+        bool FocusLeft = false;
+    } key;
+    QWidget *announcer = nullptr;   // a notification that screen readers speak when it shows
 
     // What screen readers were told last.
     struct Told {

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace zalmer;
@@ -478,18 +479,27 @@ void TestKeyboard::actionsAreTold_data()
     QTest::addColumn<Presses>("keys");
     QTest::addColumn<int>("place");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inPlace");     // the focus stayed: the announcer says it
+    QTest::addColumn<int>("selection");    // the selection event told for the place, or 0
 
     const int target = Places::Target;
-    QTest::newRow("a pick") << Presses{{Qt::Key_3}} << 2 << "Дама червей. Выбрана";
+    const int add = QAccessible::SelectionAdd;
+    const int remove = QAccessible::SelectionRemove;
+    QTest::newRow("a pick") << Presses{{Qt::Key_3}} << 2 << "Дама червей. Выбрана" << false << add;
     QTest::newRow("a move") << Presses{{Qt::Key_5}, {Qt::Key_0}} << target
-                            << "Десятка пик. Переложена сюда с места 5 верхнего ряда; там осталось 8 карт";
+                            << "Десятка пик. Переложена сюда с места 5 верхнего ряда; там осталось 8 карт" << false
+                            << 0;
     QTest::newRow("no match") << Presses{{Qt::Key_2}, {Qt::Key_0}} << target
-                              << "Десятка червей. Не совпадает по достоинству: король и десятка. Выбор снят";
+                              << "Десятка червей. Не совпадает по достоинству: король и десятка. Выбор снят" << false
+                              << 0;
     QTest::newRow("nothing picked") << Presses{{Qt::Key_0}} << target
-                                    << "Десятка червей. Сначала выберите карту верхнего ряда";
-    QTest::newRow("three new cards") << Presses{{Qt::Key_Tab}} << int(Places::Deck) << "deal";
-    QTest::newRow("the pick dropped") << Presses{{Qt::Key_3}, {Qt::Key_Escape}} << 2 << "Дама червей. Выбор снят";
-    QTest::newRow("a new deal") << Presses{{Qt::Key_F2}} << 0 << "";
+                                    << "Десятка червей. Сначала выберите карту верхнего ряда" << false << 0;
+    QTest::newRow("three new cards") << Presses{{Qt::Key_Tab}} << int(Places::Deck) << "deal" << false << 0;
+    QTest::newRow("three more, the focus in place")
+        << Presses{{Qt::Key_Tab}, {Qt::Key_Tab}} << int(Places::Deck) << "deal" << true << 0;
+    QTest::newRow("the pick dropped in place") << Presses{{Qt::Key_3}, {Qt::Key_Escape}} << 2
+                                               << "Дама червей. Выбор снят" << true << remove;
+    QTest::newRow("a new deal in place") << Presses{{Qt::Key_F2}} << 0 << "" << true << 0;
 }
 
 void TestKeyboard::actionsAreTold()
@@ -497,6 +507,8 @@ void TestKeyboard::actionsAreTold()
     QFETCH(Presses, keys);
     QFETCH(int, place);
     QFETCH(QString, name);
+    QFETCH(bool, inPlace);
+    QFETCH(int, selection);
 
     ShowSample();
     form->activateWindow();
@@ -513,7 +525,8 @@ void TestKeyboard::actionsAreTold()
         QStringList dealt;
         for (int pile = 0; pile < 3; ++pile)
             dealt << CardName(form->PileImage(LowerRow, pile));
-        name = QStringLiteral("Колода: 21 карта. Открыты: ") + dealt.join(QStringLiteral(", "));
+        name = QStringLiteral("Колода: %1. Открыты: ").arg(CountOfCards(CardsOf(*form).CardsInDeck()))
+               + dealt.join(QStringLiteral(", "));
     }
     if (name.isEmpty())
         QVERIFY2(said.endsWith(QStringLiteral(". Новая раскладка")), qPrintable(said));
@@ -525,10 +538,17 @@ void TestKeyboard::actionsAreTold()
         });
     };
     QVERIFY2(toldAbout(QAccessible::NameChanged, place, said), "no name change told for the focused place");
+    const auto toldOfType = [](int type, const std::function<bool(const Told &)> &also) {
+        return std::any_of(told.begin(), told.end(), [&](const Told &event) { return event.Type == type && also(event); });
+    };
     if (place != 0)   // the focus moved there
-        QVERIFY2(std::any_of(told.begin(), told.end(),
-                             [&](const Told &event) { return event.Type == QAccessible::Focus && event.Child == place; }),
+        QVERIFY2(toldOfType(QAccessible::Focus, [&](const Told &event) { return event.Child == place; }),
                  "the focus on the place was not told");
+    // Where the focus stays, the announcer shows with the place's new name.
+    QCOMPARE(toldOfType(QAccessible::ObjectShow, [&](const Told &event) { return event.Name == said; }), inPlace);
+    if (selection)
+        QVERIFY2(toldOfType(selection, [&](const Told &event) { return event.Child == place; }),
+                 "the change of the pick was not told");
 }
 
 void TestKeyboard::paintedWordsAreText()

@@ -18,9 +18,9 @@ then that the win and the loss boxes come as alerts whose label is the
 message, and, when Orca runs (--orca-log), that it spoke the moves and the
 loss message.
 
-Faults of the game that are known and not yet mended are in KNOWN_FAULTS:
-each is checked every run and reported; once one is mended the run fails
-so that it leaves the list.
+Some checks guard against faults a screen reader's user meets at once
+(FAULTS): the focus left on the table after a box, no selection events,
+Orca silent when a key leaves the focus in place.
 
 Needs Debian's python3 with pyatspi (python3-pyatspi), xdotool and
 ImageMagick's import and convert.
@@ -47,16 +47,15 @@ WIN_MESSAGE = "ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !"
 PICK_VEIL = (0, 70, 255, 110)   # the picked card's veil, RGBA
 WAIT = 5.0                      # seconds for the game to answer a key
 
-KNOWN_FAULTS = {
+FAULTS = {
     "focus-after-box":
         "after a message box closes, the last focus event is the table's own («Стол»), "
         "not its focused place's: Orca then says nothing of the new deal",
     "no-selected-events":
-        "picking a card or dropping the pick sends no object:state-changed:selected "
-        "(the state itself reads right)",
+        "picking a card or dropping the pick sends no object:state-changed:selected",
     "orca-silent-in-place":
-        "Orca 43 ignores name changes of list items: what a key did is not spoken "
-        "when the focus stays where it was (Escape, a second deal in a row)",
+        "what a key did is not spoken when the focus stays where it was "
+        "(Escape, a second deal in a row)",
 }
 
 
@@ -125,7 +124,7 @@ class Game:
         source, self.picked = self.picked, None
         picked, target = self.upper[source][-1] % 9, self.lower[1][-1] % 9
         if picked != target:
-            return f"Не совпадает: выбрана {RANKS[picked].lower()}, а здесь {RANKS[target].lower()}. Выбор снят", None
+            return f"Не совпадает по достоинству: {RANKS[picked].lower()} и {RANKS[target].lower()}. Выбор снят", None
         self.lower[1].append(self.upper[source].pop())
         left = sum(1 for pile in self.upper if pile)
         told = f"Переложена сюда с места {source + 1} верхнего ряда; там осталось {count_of_cards(left)}"
@@ -141,7 +140,6 @@ class Player:
     def __init__(self, args):
         self.args = args
         self.failures = []
-        self.faults = {key: [] for key in KNOWN_FAULTS}   # per check: True when the fault showed
         self.events = []
         self.shot_no = 0
         self.start = args.started_ms / 1000 if args.started_ms else time.time()
@@ -151,7 +149,7 @@ class Player:
             pyatspi.Registry.registerEventListener(self.on_event, kind)
         self.context = GLib.MainContext.default()
         self.app = self.wait(lambda: self.find_app(), "the game on the AT-SPI bus")
-        self.table = self.wait(lambda: self.find_table(), "the table («Стол», a list of 13 places)")
+        self.table = self.wait(lambda: self.find_table(), "the table («Стол», a panel of 13 places)")
         self.focus = 0
         self.told = ""
         self.game = None
@@ -175,8 +173,9 @@ class Player:
         self.failures.append(text)
 
     def fault(self, key, shows, detail):
-        """A check of a known fault: shows is True while the fault is there."""
-        self.faults[key].append((shows, detail))
+        """A check against one of FAULTS: shows is True when the fault is there."""
+        if shows:
+            self.fail(f"{FAULTS[key]}: {detail}")
 
     # ---- AT-SPI ---------------------------------------------------------------------
 
@@ -184,7 +183,7 @@ class Player:
         try:
             source = event.source
             role = source.getRoleName()
-            place = source.getIndexInParent() if role == "list item" else None
+            place = source.getIndexInParent() if role == "push button" else None
         except Exception:   # a closed box's objects are gone by now
             role, place = None, None
         self.events.append((event.type, event.detail1, role, place))
@@ -218,7 +217,7 @@ class Player:
     def find_table(self):
         for frame in self.app:
             for child in frame:
-                if child.getRoleName() == "list" and child.name == "Стол" and child.childCount == PLACES:
+                if child.getRoleName() == "panel" and child.name == "Стол" and child.childCount == PLACES:
                     return child
         return None
 
@@ -342,8 +341,8 @@ class Player:
             self.fail(f"{what}: " + "; ".join(wrong + [f"focused {focused} (expected [{self.focus}])",
                                                       f"selected {selected} (expected {[] if self.game.picked is None else [self.game.picked]})"]))
             return
-        if any(p["role"] != "list item" or p["box"][2:] != (CARD_W, CARD_H) for p in places):
-            self.fail(f"{what}: expected 13 list items of {CARD_W}x{CARD_H}; got {[(p['role'], p['box']) for p in places]}")
+        if any(p["role"] != "push button" or p["box"][2:] != (CARD_W, CARD_H) for p in places):
+            self.fail(f"{what}: expected 13 push buttons of {CARD_W}x{CARD_H}; got {[(p['role'], p['box']) for p in places]}")
             return
         # Everything the game sent before it answered the reads above is in.
         self.table.name
@@ -361,21 +360,21 @@ class Player:
 
     def check_events(self, what, names_before, names_after, focus_moved, pick_changed):
         renamed = {place for type_, _, role, place in self.events
-                   if type_ == "object:property-change:accessible-name" and role == "list item"}
+                   if type_ == "object:property-change:accessible-name" and role == "push button"}
         missing = [place for place in range(PLACES) if names_before[place] != names_after[place] and place not in renamed]
         if missing:
             self.fail(f"{what}: no name change event from the places whose names changed: {missing}")
         focus_events = [(role, place) for type_, _, role, place in self.events if type_ == "focus:"]
-        if focus_moved and ("list item", self.focus) not in focus_events:
+        if focus_moved and ("push button", self.focus) not in focus_events:
             self.fail(f"{what}: expected a focus event from place {self.focus}; focus events: {focus_events}")
-        if focus_events and focus_events[-1] != ("list item", self.focus) and not self.after_box:
+        if focus_events and focus_events[-1] != ("push button", self.focus) and not self.after_box:
             self.fail(f"{what}: expected the last focus event from place {self.focus}; it came from {focus_events[-1]}")
         if self.after_box:
-            self.fault("focus-after-box", focus_events[-1:] != [("list item", self.focus)],
+            self.fault("focus-after-box", focus_events[-1:] != [("push button", self.focus)],
                        f"{what}: focus events {focus_events}")
         if pick_changed:
             selected = [(detail, place) for type_, detail, role, place in self.events
-                        if type_ == "object:state-changed:selected" and role == "list item"]
+                        if type_ == "object:state-changed:selected" and role == "push button"]
             self.fault("no-selected-events", not selected, f"{what}: selected events {selected}")
 
     # ---- Orca ---------------------------------------------------------------------------------------
@@ -521,19 +520,6 @@ class Player:
     def stop(self, text=None):
         if text:
             self.fail(text)
-        for key, checks in self.faults.items():
-            if not checks:
-                continue
-            shown = [detail for shows, detail in checks if shows]
-            if len(shown) == len(checks):
-                self.log(f"known fault, still there ({len(checks)} checks): {KNOWN_FAULTS[key]}")
-            elif not shown:
-                self.fail(f"the known fault '{key}' is gone ({len(checks)} checks): take it off KNOWN_FAULTS")
-            else:
-                gone = [detail for shows, detail in checks if not shows]
-                self.fail(f"the known fault '{key}' shows in {len(shown)} of {len(checks)} checks; not in {gone}")
-        for key, checks in self.faults.items():
-            checks.clear()
         return 1 if self.failures else 0
 
 
