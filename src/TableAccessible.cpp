@@ -173,6 +173,16 @@ QString TableAccessible::text(QAccessible::Text type) const
     }
 }
 
+QAccessible::State TableAccessible::state() const
+{
+    // The keyboard's focus is on a place: the table itself reads as not
+    // focused, so that readers pass over the focus Qt tells for the widget,
+    // whenever it comes, and stay on the place.
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    return state;
+}
+
 int TableAccessible::childCount() const
 {
     return Places::Count;

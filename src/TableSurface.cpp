@@ -456,8 +456,8 @@ void TableSurface::focusOutEvent(QFocusEvent *event)
 void TableSurface::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    // Qt tells the table's own focus after this handler: the place's comes
-    // after that, so that a screen reader ends on the place.
+    // Qt tells the table's own focus after this handler; the place's is
+    // told after that too (the table reads as not focused in any case).
     QMetaObject::invokeMethod(this, &TableSurface::TellFocus, Qt::QueuedConnection);
 }
 

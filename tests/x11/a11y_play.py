@@ -364,7 +364,10 @@ class Player:
         missing = [place for place in range(PLACES) if names_before[place] != names_after[place] and place not in renamed]
         if missing:
             self.fail(f"{what}: no name change event from the places whose names changed: {missing}")
-        focus_events = [(role, place) for type_, _, role, place in self.events if type_ == "focus:"]
+        # Readers take the focus only from an object that reads as focused:
+        # the places; the table («Стол») never does.
+        focus_events = [(role, place) for type_, _, role, place in self.events
+                        if type_ == "focus:" and role == "push button"]
         if focus_moved and ("push button", self.focus) not in focus_events:
             self.fail(f"{what}: expected a focus event from place {self.focus}; focus events: {focus_events}")
         if focus_events and focus_events[-1] != ("push button", self.focus) and not self.after_box:
