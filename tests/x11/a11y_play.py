@@ -46,6 +46,7 @@ LOSS_MESSAGE = "Увы, пасьянс не сошелся. Колода зак�
 WIN_MESSAGE = "ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !"
 PICK_VEIL = (0, 70, 255, 110)   # the picked card's veil, RGBA
 WAIT = 5.0                      # seconds for the game to answer a key
+ORCA_WAIT = 20.0                # seconds for Orca, which lags on a loaded machine
 
 FAULTS = {
     "focus-after-box":
@@ -397,7 +398,8 @@ class Player:
             return
         since = self.orca_offset
         try:
-            self.wait(lambda: any(text in said for said in self.spoken(since)), f"Orca to say «{text}» ({what})")
+            self.wait(lambda: any(text in said for said in self.spoken(since)), f"Orca to say «{text}» ({what})",
+                      ORCA_WAIT)
         except Timeout:
             return self.fail(f"{what}: expected Orca to say «{text}»; it said {self.spoken(since)}")
         # Orca has read the events of the keys before this one: what a key
@@ -465,9 +467,9 @@ class Player:
         self.after_box = True
         self.settle(f"Return on the {what} box", before, True, False)
         self.after_box = False
-        if self.args.orca_log:   # said by the next key that moves the focus, or never
-            self.silent.append(("focus-after-box", self.expected_names()[self.focus], f"Return on the {what} box",
-                                self.orca_offset))
+        # Orca says the focused place of the new deal before the next key
+        # moves the focus (a reader passes over a focus already gone).
+        self.orca_says(self.expected_names()[self.focus], f"Return on the {what} box")
         self.shot(f"after-{what}")
 
     def box_window(self):
