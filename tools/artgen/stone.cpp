@@ -271,7 +271,7 @@ QImage toIndexed8(const QImage &source)
     return out;
 }
 
-QImage drawTile(int scale)
+QImage drawTile(double scale)
 {
     constexpr int Size = 128;
     StoneStyle style;
@@ -286,7 +286,7 @@ QImage drawTile(int scale)
     style.jointColour = QColor(64, 44, 30);
     const StoneWall wall(style, Size, Size, Size, 2024);
 
-    const int n = Size * scale;
+    const int n = int(std::lround(Size * scale));
     QImage rgb(n, n, QImage::Format_RGB32);
     for (int y = 0; y < n; ++y) {
         auto *line = reinterpret_cast<QRgb *>(rgb.scanLine(y));
