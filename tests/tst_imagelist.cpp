@@ -3,11 +3,10 @@
 
 #include "ImageList.h"
 #include "Startup.h"
+#include "art.h"
 
 #include <QPainter>
 #include <QtTest>
-
-#include <cmath>
 
 class TestImageList : public QObject {
     Q_OBJECT
@@ -32,23 +31,15 @@ QImage Canvas(QSize logical, qreal ratio)
     return image;
 }
 
-// What a picture of that logical size covers at that ratio, in device pixels.
-QSize DeviceSize(QSize logical, qreal ratio)
-{
-    return {int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio))};
-}
-
 // The picture the device should show: the sharp one at ratio 2, otherwise
-// the best form scaled smoothly once.
-QImage Expected(const QImage &normal, const QImage &sharp, qreal ratio)
+// the picture the artwork draws for that ratio.
+QImage Expected(const QImage &normal, const QImage &sharp, qreal ratio, const QImage &drawn)
 {
     if (ratio == 1.0)
         return normal;
     if (ratio == 2.0)
         return sharp;
-    const QImage &source = ratio > 1.0 ? sharp : normal;
-    return source.scaled(DeviceSize(normal.size(), ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
+    return drawn.convertToFormat(QImage::Format_RGB32);
 }
 
 bool SamePixels(const QImage &a, const QImage &b)
@@ -95,8 +86,9 @@ void TestImageList::drawsDevicePixels()
         list.Draw(painter, at.x(), at.y(), Picture);
     }
     const QPointF corner = QPointF(at + shift) * ratio;
-    const QRect device(QPoint(qRound(corner.x()), qRound(corner.y())), DeviceSize(normal.size(), ratio));
-    QVERIFY(SamePixels(canvas.copy(device), Expected(normal, sharp, ratio)));
+    const QImage expected = Expected(normal, sharp, ratio, art::drawImage(Picture, ratio));
+    const QRect device(QPoint(qRound(corner.x()), qRound(corner.y())), expected.size());
+    QVERIFY(SamePixels(canvas.copy(device), expected));
     // Nothing beyond the picture's place.
     QCOMPARE(canvas.pixel(device.left() - 1, device.top() - 1), Backdrop);
     QCOMPARE(canvas.pixel(device.right() + 2, device.bottom() + 2), Backdrop);
@@ -124,7 +116,7 @@ void TestImageList::tilesWithoutSeams()
         QPainter painter(&canvas);
         tile.Tile(painter, QRect(QPoint(), area));
     }
-    const QImage expected = Expected(normal, sharp, ratio);
+    const QImage expected = Expected(normal, sharp, ratio, art::drawTile(ratio));
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             if (canvas.pixel(x, y) != expected.pixel(x % expected.width(), y % expected.height()))
