@@ -186,7 +186,9 @@ void TableSurface::Invalidate()
     }
     QRegion places;
     for (const int place : changed)
-        places += CardPlace(place);
+        // A logical pixel more all round: at a fractional pixel ratio the
+        // card's whole device pixels reach past its logical place.
+        places += CardPlace(place).adjusted(-1, -1, 1, 1);
     update(places);
 }
 
