@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace art {
@@ -64,6 +65,12 @@ QColor mix(const QColor &a, const QColor &b, double t);
 QColor shade(const QColor &c, double factor); // factor > 1 lightens
 double clamp01(double v);
 double smoothstep(double e0, double e1, double x);
+
+// Calls paintRow(y) for the rows first to last, half of them on a second
+// thread. Only for pictures whose every pixel depends on its place alone
+// (the stone walls), so that the result is the one a single thread gives;
+// take the image's line pointers before, from this thread.
+void forEachRow(int first, int last, const std::function<void(int)> &paintRow);
 
 // ---------------------------------------------------------------- the cards
 

@@ -124,8 +124,10 @@ void drawStoneBlocks(QImage &img, double scale, const StoneStyle &style, std::ui
 {
     const StoneWall wall(style, CardWidth, CardHeight, 0, seed);
     const QRect device = cardGrid(scale).cells(Inside);
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+    uchar *const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    forEachRow(device.top(), device.bottom(), [&](int y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
         for (int x = device.left(); x <= device.right(); ++x) {
             const double lx = (x + 0.5) / scale, ly = (y + 0.5) / scale;
             QColor c = wall.at(lx, ly);
@@ -138,7 +140,7 @@ void drawStoneBlocks(QImage &img, double scale, const StoneStyle &style, std::ui
             }
             line[x] = c.rgb();
         }
-    }
+    });
 }
 
 StoneStyle wallStyle()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace art {
 
@@ -61,6 +62,18 @@ double fbm(double x, double y, int period, int octaves, std::uint32_t seed)
         amp *= 0.5;
     }
     return sum / norm;
+}
+
+void forEachRow(int first, int last, const std::function<void(int)> &paintRow)
+{
+    const int middle = first + (last - first + 1) / 2;
+    auto upper = std::async(std::launch::async, [&] {
+        for (int y = first; y < middle; ++y)
+            paintRow(y);
+    });
+    for (int y = middle; y <= last; ++y)
+        paintRow(y);
+    upper.get();
 }
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
