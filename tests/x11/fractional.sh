@@ -26,6 +26,7 @@ draw_pictures() {
         fail "could not read the pictures artgen drew for $FACTOR"
     (cd "$dir" && md5sum picture-*.rgb) >"$WORK/pictures-$FACTOR.txt"
     read -r CARD_DW CARD_DH < <(identify -format '%w %h\n' "$dir/ilist/00@${FACTOR}x.png")
+    DEPTH=$(awk -v f="$FACTOR" 'BEGIN { printf "%d", 2 * f }')
 }
 
 # The places of the cards: the nine upper piles, the three lower ones, the deck.
@@ -60,16 +61,34 @@ find_cards() {
     done
 }
 
-# What is wrong across the edges of a card (its pixels with a ring of one
-# more all round, as ImageMagick text): one device pixel outside, the green;
-# then from the edge inwards over two logical pixels, the outline's colour
-# (black or red) and then white, the outline as deep all round. The cut
-# corners are left out. Prints nothing when all is well.
+# The strips along the four edges of a card at L T, a device pixel outside
+# and DEPTH inside, as convert arguments writing ImageMagick text files
+# edge-I-{top,bottom,left,right}.txt; STRIP_ORIGINS gets their top-left
+# corners in card coordinates.
+DEPTH=0
+edge_strips() {
+    local i=$1 L=$2 T=$3 w=$CARD_DW h=$CARD_DH d=$DEPTH
+    STRIP_ARGS=()
+    local strip
+    for strip in "top -1 -1 $((w + 2)) $((d + 1))" "bottom -1 $((h - d)) $((w + 2)) $((d + 1))" \
+        "left -1 -1 $((d + 1)) $((h + 2))" "right $((w - d)) -1 $((d + 1)) $((h + 2))"; do
+        read -r name x y sw sh <<<"$strip"
+        STRIP_ARGS+=('(' +clone -crop "$(root_crop $((L + x)) $((T + y)) "$sw" "$sh")" +repage
+            -write "txt:$WORK/edge-$i-$name.txt" +delete ')')
+    done
+}
+
+# What is wrong across the edges of card I (the strips above): one device
+# pixel outside, the green; then from the edge inwards over two logical
+# pixels, the outline's colour (black or red) and then white, the outline as
+# deep all round. The cut corners are left out. Prints nothing when all is
+# well.
 edge_faults() {
-    awk -v w="$2" -v h="$3" -v f="$FACTOR" '
+    local i=$1 w=$CARD_DW h=$CARD_DH d=$DEPTH
+    awk -v w="$w" -v h="$h" -v f="$FACTOR" '
         FNR > 1 {
             split($1, p, ","); sub(":", "", p[2])
-            match($0, /#[0-9A-Fa-f]+/); c[(p[1] - 1) "," (p[2] - 1)] = toupper(substr($0, RSTART + 1, 6))
+            match($0, /#[0-9A-Fa-f]+/); c[(p[1] + ox) "," (p[2] + oy)] = toupper(substr($0, RSTART + 1, 6))
         }
         function check(x, y, dx, dy,    k, first, d, colour) {
             # (x, y): a pixel of the edge; (dx, dy): inwards.
@@ -94,7 +113,8 @@ edge_faults() {
                 if (check(i, 0, 0, 1) || check(i, h - 1, 0, -1)) exit
             for (i = corner; i < h - corner; i++)
                 if (check(0, i, 1, 0) || check(w - 1, i, -1, 0)) exit
-        }' "$1"
+        }' ox=-1 oy=-1 "$WORK/edge-$i-top.txt" ox=-1 oy=$((h - d)) "$WORK/edge-$i-bottom.txt" \
+        ox=-1 oy=-1 "$WORK/edge-$i-left.txt" ox=$((w - d)) oy=-1 "$WORK/edge-$i-right.txt"
 }
 
 check_cards() {
@@ -104,11 +124,11 @@ check_cards() {
     for i in "${!PLACES[@]}"; do
         read -r L T R B <<<"${EDGES[$i]}"
         [ -n "$B" ] || continue
+        edge_strips "$i" "$L" "$T"
         args+=('(' +clone -crop "$(root_crop "$L" "$T" "$CARD_DW" "$CARD_DH")" +repage -write "rgb:$WORK/card-$i.rgb" +delete ')'
-            '(' +clone -crop "$(root_crop $((L - 1)) $((T - 1)) $((CARD_DW + 2)) $((CARD_DH + 2)))" +repage
-            -write "txt:$WORK/ring-$i.txt" +delete ')')
+            "${STRIP_ARGS[@]}")
     done
-    rm -f "$WORK"/card-*.rgb "$WORK"/ring-*.txt
+    rm -f "$WORK"/card-*.rgb "$WORK"/edge-*.txt
     "$IM_CONVERT" "$GRAB" -depth 8 "${args[@]}" null: 2>/dev/null || fail "could not read the cards from the screenshot"
     for i in "${!PLACES[@]}"; do
         read -r x y <<<"${PLACES[$i]}"
@@ -121,7 +141,7 @@ check_cards() {
         sum=$(md5sum <"$WORK/card-$i.rgb" | cut -c1-32)
         grep -q "^$sum " "$WORK/pictures-$FACTOR.txt" ||
             flunk "$what: the card at ($x, $y), device ${L},${T}, is none of the pictures drawn for $FACTOR (resampled?)"
-        faults=$(edge_faults "$WORK/ring-$i.txt" "$CARD_DW" "$CARD_DH")
+        faults=$(edge_faults "$i")
         [ -z "$faults" ] || flunk "$what: across the edge of the card at ($x, $y), device ${L},${T}: $faults"
     done
 }
