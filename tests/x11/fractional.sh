@@ -146,6 +146,9 @@ check_cards() {
     done
 }
 
+window_shown() { xwininfo -id "$MAIN_WIN" 2>/dev/null | grep -q IsViewable; }
+window_hidden() { ! window_shown; }
+
 # The table's pixels (client area under the menu bar), as a checksum.
 table_signature() {
     grab_main
@@ -174,8 +177,10 @@ for FACTOR in 1.25 1.5 1.75; do
 
     log "dealt; minimising and restoring"
     # Hidden and shown again, the window gets a full repaint.
-    xdotool windowminimize --sync "$MAIN_WIN" 2>/dev/null || xdotool windowminimize "$MAIN_WIN"
+    xdotool windowminimize "$MAIN_WIN" || fail "xdotool could not minimise the window"
+    wait_for 5 window_hidden || fail "$FACTOR: expected the window to be hidden once minimised; it stays on the screen"
     activate "$MAIN_WIN"
+    wait_for 10 window_shown || fail "$FACTOR: expected the window back on the screen once activated; it stays hidden"
     table_origin
     pointer_away
     same_after_full_pass() { [ "$(table_signature)" = "$after" ]; }
