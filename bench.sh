@@ -183,6 +183,12 @@ calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
             row "Paint, full pass, $look look, ratio 2 (µs)" "$s2" 10 "—" "≤ 4 × ratio 1 ($limit)" \
                 "$(verdict "${s2%% *}" "<=" "$limit")" "$(other "paint/$look/x2")"
             row "… CPU time of it (µs)" "$(cputime "paint/$look/x2")" 10 "—" "" ""
+            s15=$(figure "paint/$look/x1.5")
+            [ -z "$s15" ] || row "Paint, full pass, $look look, ratio 1.5, pictures kept (µs)" "$s15" 10 "—" "≤ 4 × ratio 1 ($limit)" \
+                "$(verdict "${s15%% *}" "<=" "$limit")" "$(other "paint/$look/x1.5")"
+            first=$(figure "first/$look/x1.5" | awk '{ printf "%.1f %.1f %.1f", $1 / 1000, $2 / 1000, $3 / 1000 }')
+            [ -z "$first" ] || row "First pass at ratio 1.5: the 13 pictures and the tile drawn for it (ms)" "$first" 10 "—" \
+                "< 100 (no visible wait)" "$(verdict "${first%% *}" "<" 100)"
         done
         for x in 1 2; do
             s=$(figure "click/deck/x$x")

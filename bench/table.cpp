@@ -2,6 +2,13 @@
 //   paint/<look>/x<ratio>  one full pass (fill and the table) into a fresh
 //                          on-screen image, classic and alternative look,
 //                          at device pixel ratios 1 and 2;
+//   paint/<look>/x1.5      the same at ratio 1.5, the pictures drawn for it
+//                          already kept;
+//   first/<look>/x1.5      the first pass at ratio 1.5 of a table whose
+//                          pictures were never drawn: a fresh image list
+//                          and tile, each of the 13 pictures and the tile
+//                          drawn for the ratio (the work a fractional
+//                          screen adds once, at start-up);
 //   click/deck/x<ratio>    a left release on the deck until the repainted
 //                          frame has been handed to the window system, at
 //                          the window's own pixel ratio (QT_SCALE_FACTOR=2
@@ -19,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +55,27 @@ void Paint(benchmark::State &state, bool classic, qreal ratio)
     Form->Surface()->SetPixelRatio(ratio);
     for (auto _ : state) {
         QImage pass = Form->Surface()->ComposeFullPass();
+        benchmark::DoNotOptimize(pass.constBits());
+    }
+    Form->Surface()->SetPixelRatio(0);
+    SetLook(true);
+}
+
+void FirstPass(benchmark::State &state, bool classic, qreal ratio)
+{
+    SetLook(classic);
+    Form->Surface()->SetPixelRatio(ratio);
+    TableScene scene = Form->Surface()->CurrentScene();
+    for (auto _ : state) {
+        const TImageList images;
+        const TPicture tile(QStringLiteral("ZALMER"));
+        if (scene.Tile)
+            scene.Tile = &tile;
+        QImage pass(scene.Size * ratio, QImage::Format_RGB32);
+        pass.setDevicePixelRatio(ratio);
+        pass.fill(TableGreen);
+        QPainter canvas(&pass);
+        PaintScene(canvas, scene, images);
         benchmark::DoNotOptimize(pass.constBits());
     }
     Form->Surface()->SetPixelRatio(0);
@@ -126,11 +155,14 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(200);
-    // The sharp pictures load on first use; load them before timing.
-    Form->Surface()->SetPixelRatio(2);
-    for (const bool classic : {true, false}) {
-        SetLook(classic);
-        Form->Surface()->ComposeFullPass();
+    // The sharp pictures load on first use, and those of ratio 1.5 are
+    // drawn then; do both before timing.
+    for (const qreal ratio : {2.0, 1.5}) {
+        Form->Surface()->SetPixelRatio(ratio);
+        for (const bool classic : {true, false}) {
+            SetLook(classic);
+            Form->Surface()->ComposeFullPass();
+        }
     }
     Form->Surface()->SetPixelRatio(0);
     SetLook(true);
@@ -144,14 +176,25 @@ int main(int argc, char **argv)
             ->ComputeStatistics("max", Max)
             ->ReportAggregatesOnly(true);
     };
-    for (const qreal ratio : {1.0, 2.0}) {
+    const auto ratioName = [](qreal ratio) { return QString::number(ratio).toStdString(); };
+    for (const qreal ratio : {1.0, 2.0, 1.5}) {
         for (const bool classic : {true, false}) {
             const std::string name =
-                std::string("paint/") + (classic ? "classic" : "alternative") + "/x" + std::to_string(int(ratio));
+                std::string("paint/") + (classic ? "classic" : "alternative") + "/x" + ratioName(ratio);
             configure(benchmark::RegisterBenchmark(name.c_str(), [classic, ratio](benchmark::State &state) {
                 Paint(state, classic, ratio);
             }));
         }
+    }
+    for (const bool classic : {true, false}) {
+        const std::string name = std::string("first/") + (classic ? "classic" : "alternative") + "/x1.5";
+        benchmark::RegisterBenchmark(name.c_str(), [classic](benchmark::State &state) { FirstPass(state, classic, 1.5); })
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(10)
+            ->Iterations(2)
+            ->ComputeStatistics("min", Min)
+            ->ComputeStatistics("max", Max)
+            ->ReportAggregatesOnly(true);
     }
     const std::string click = "click/deck/x" + std::to_string(qRound(Form->Surface()->PixelRatio()));
     configure(benchmark::RegisterBenchmark(click.c_str(), ClickDeck)->UseManualTime());

@@ -1,5 +1,7 @@
 #include "ImageList.h"
 
+#include "art.h"
+
 #include <QPainter>
 #include <QRect>
 #include <QTransform>
@@ -34,6 +36,18 @@ QImage PixelsOf(const QImage &image)
 {
     return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
 }
+
+// The artwork's drawing code behind a stored picture: the card list's
+// pictures and the tile's; none for any other name.
+TPicture::Drawing DrawingOf(const QString &resourceName)
+{
+    if (resourceName == QLatin1String("ZALMER"))
+        return [](qreal ratio) { return art::drawTile(ratio); };
+    for (int index = 0; index < zalmer::Images::Count; ++index)
+        if (resourceName == ImageName(index))
+            return [index](qreal ratio) { return art::drawImage(index, ratio); };
+    return {};
+}
 } // namespace
 
 QImage LoadBitmapResource(const QString &name, qreal devicePixelRatio)
@@ -47,17 +61,18 @@ QImage LoadBitmapResource(const QString &name, qreal devicePixelRatio)
 
 // ---- TPicture -----------------------------------------------------------------
 
-TPicture::TPicture(const QString &resourceName) : resourceName(resourceName)
+TPicture::TPicture(const QString &resourceName) : resourceName(resourceName), drawing(DrawingOf(resourceName))
 {
 }
 
 TPicture::TPicture(const QString &resourceName, const QImage &normal)
-    : resourceName(resourceName), normal(Opaque(normal, 1.0))
+    : resourceName(resourceName), drawing(DrawingOf(resourceName)), normal(Opaque(normal, 1.0))
 {
 }
 
-TPicture::TPicture(const QImage &normal, const QImage &sharp)
-    : normal(Opaque(normal, 1.0)), sharp(sharp.isNull() ? QImage() : Opaque(sharp, 2.0)), sharpTried(true)
+TPicture::TPicture(const QImage &normal, const QImage &sharp, Drawing drawing)
+    : drawing(std::move(drawing)), normal(Opaque(normal, 1.0)), sharp(sharp.isNull() ? QImage() : Opaque(sharp, 2.0)),
+      sharpTried(true)
 {
     if (!this->sharp.isNull())
         sharpPixels = PixelsOf(this->sharp);
@@ -90,16 +105,18 @@ const QImage &TPicture::Image(qreal devicePixelRatio) const
     return Normal();
 }
 
-// The picture in logical pixels, from the form that ratio uses.
+// The picture in logical pixels, from the form that ratio uses (a picture
+// drawn for its ratio needs no stored sharp form).
 QSize TPicture::LogicalSize(qreal devicePixelRatio) const
 {
-    if (devicePixelRatio > 1.0 && !Sharp().isNull())
+    const bool drawnForRatio = drawing && devicePixelRatio != 2.0;
+    if (devicePixelRatio > 1.0 && !drawnForRatio && !Sharp().isNull())
         return sharp.size() / 2;
     return Normal().size();
 }
 
 // The picture as device pixels for a painter that scales by scale: one of
-// the two forms, or the scaled copy kept for that scale.
+// the two forms, or the copy made for that scale and kept.
 const QImage &TPicture::DevicePixels(qreal scale) const
 {
     if (scale == 1.0)
@@ -107,13 +124,23 @@ const QImage &TPicture::DevicePixels(qreal scale) const
     if (scale == 2.0 && !Sharp().isNull())
         return sharpPixels;
     if (scaledFor != scale) {
-        const QImage &source = scale > 1.0 && !Sharp().isNull() ? sharpPixels : Normal();
-        const QSize logical = LogicalSize(scale);
-        const QSize size(int(std::ceil(logical.width() * scale)), int(std::ceil(logical.height() * scale)));
-        scaled = Opaque(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 1.0);
+        scaled = MadeFor(scale);
         scaledFor = scale;
     }
     return scaled;
+}
+
+// Drawn afresh for the scale, so that lines and edges fall on whole device
+// pixels; only a picture without drawing code (or a scale below 1, which the
+// artwork is not drawn for) is resampled.
+QImage TPicture::MadeFor(qreal scale) const
+{
+    if (drawing && scale > 1.0 && !Normal().isNull())
+        return Opaque(drawing(scale), 1.0);
+    const QImage &source = scale > 1.0 && !Sharp().isNull() ? sharpPixels : Normal();
+    const QSize logical = LogicalSize(scale);
+    const QSize size(int(std::ceil(logical.width() * scale)), int(std::ceil(logical.height() * scale)));
+    return Opaque(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 1.0);
 }
 
 // How the picture goes onto a painter: device pixel for device pixel when
@@ -198,7 +225,7 @@ void TImageList::Preload(std::span<const int> indices, qreal devicePixelRatio)
             wanted.push_back(&pictures[index]);
     preloading = std::async(std::launch::async, [wanted = std::move(wanted), devicePixelRatio] {
         for (const TPicture *picture : wanted)
-            picture->Image(devicePixelRatio);
+            picture->DevicePixels(devicePixelRatio);
     });
 }
 

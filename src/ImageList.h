@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <span>
 
@@ -16,18 +17,24 @@ class QRect;
 // of twice the pixels. Drawn where the painter maps logical pixels onto
 // device pixels by a plain scale (the table's case), it is copied device
 // pixel for device pixel: at ratio 1 the ordinary picture, at ratio 2 the
-// sharp one, at any other ratio the picture scaled once, smoothly, for that
-// ratio and kept until another ratio asks. A picture named after a resource
-// reads each form on first use; a missing sharp form leaves the ordinary one
-// to serve sharp screens too.
+// sharp one, at any other ratio above 1 the picture drawn afresh for that
+// ratio by the code that drew the stored forms, and kept until another ratio
+// asks. A picture with no drawing code (a resource the artwork does not
+// know) is scaled smoothly instead. A picture named after a resource reads
+// each form on first use; a missing sharp form leaves the ordinary one to
+// serve sharp screens too.
 class TPicture {
 public:
+    // Draws the picture for a pixel ratio: its device pixels.
+    using Drawing = std::function<QImage(qreal devicePixelRatio)>;
+
     TPicture() = default;
-    // ":/NAME.png" and ":/NAME@2x.png".
+    // ":/NAME.png" and ":/NAME@2x.png"; the drawing code of the artwork
+    // that made them serves the other ratios.
     explicit TPicture(const QString &resourceName);
     // The ordinary form already read; the sharp one is read on first use.
     TPicture(const QString &resourceName, const QImage &normal);
-    TPicture(const QImage &normal, const QImage &sharp);
+    TPicture(const QImage &normal, const QImage &sharp, Drawing drawing = {});
     TPicture(const TPicture &) = delete;
     TPicture &operator=(const TPicture &) = delete;
     TPicture(TPicture &&) noexcept = default;
@@ -36,6 +43,10 @@ public:
     bool isNull() const { return Normal().isNull(); }
     // The form for a device of that pixel ratio: the sharp one above 1.
     const QImage &Image(qreal devicePixelRatio = 1.0) const;
+    // The device pixels copied onto a device of that pixel ratio: the
+    // ordinary form at 1, the sharp one at 2, otherwise the picture made
+    // for that ratio (and kept).
+    const QImage &DevicePixels(qreal devicePixelRatio) const;
 
     // Draws the picture with its top-left pixel at (x, y).
     void Draw(QPainter &canvas, int x, int y) const;
@@ -49,10 +60,11 @@ private:
     const QImage &Normal() const;
     const QImage &Sharp() const;   // null when there is none
     QSize LogicalSize(qreal devicePixelRatio) const;
-    const QImage &DevicePixels(qreal scale) const;
+    QImage MadeFor(qreal scale) const;
     Placement PlaceOn(const QPainter &canvas) const;
 
     QString resourceName;
+    Drawing drawing;               // null: scaled from the stored forms
     mutable QImage normal;
     mutable QImage sharp;          // device pixel ratio 2
     mutable QImage sharpPixels;    // the same pixels seen at ratio 1, to copy 1:1
@@ -72,9 +84,9 @@ public:
     TImageList();
     ~TImageList();
 
-    // Reads the pictures of those indices for that pixel ratio on another
-    // thread, while this one goes on (showing the window, say); the first
-    // use of any picture waits for it.
+    // Reads (or, at a fractional ratio, draws) the pictures of those indices
+    // for that pixel ratio on another thread, while this one goes on
+    // (showing the window, say); the first use of any picture waits for it.
     void Preload(std::span<const int> indices, qreal devicePixelRatio);
 
     // Draws image i with its top-left pixel at (x, y); on a device of pixel

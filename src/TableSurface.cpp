@@ -247,7 +247,9 @@ void TableSurface::Invalidate()
     }
     QRegion places;
     for (const int place : changed)
-        places += SceneCardRect(place);
+        // A logical pixel more all round: at a fractional pixel ratio the
+        // card's whole device pixels reach past its logical place.
+        places += SceneCardRect(place).adjusted(-1, -1, 1, 1);
     update(places);
     TellChanges();
 }

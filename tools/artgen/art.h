@@ -12,9 +12,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace art {
@@ -63,6 +66,12 @@ QColor shade(const QColor &c, double factor); // factor > 1 lightens
 double clamp01(double v);
 double smoothstep(double e0, double e1, double x);
 
+// Calls paintRow(y) for the rows first to last, half of them on a second
+// thread. Only for pictures whose every pixel depends on its place alone
+// (the stone walls), so that the result is the one a single thread gives;
+// take the image's line pointers before, from this thread.
+void forEachRow(int first, int last, const std::function<void(int)> &paintRow);
+
 // ---------------------------------------------------------------- the cards
 
 // Suits, ranks, the card size and the image indices come from the card model,
@@ -92,14 +101,46 @@ const QColor &cardBlack(); // (0, 0, 0)
 // Colour of the one-pixel outline of image `index`.
 QColor outlineColour(int index);
 
-// Draws image `index` at `scale` (1 or 2): 71 x 96 times scale, opaque.
-QImage drawImage(int index, int scale);
+// Where the logical pixels of a picture fall on its device pixels at a
+// scale: logical pixel k covers the device pixels from edge(k) up to
+// edge(k + 1). The first half is counted from the start, the second from the
+// end, so a border is as wide on one side as on the other; at a whole scale
+// every logical pixel is a block of scale x scale device pixels.
+class PixelGrid {
+public:
+    PixelGrid(QSize logical, double scale);   // the device size rounded
+    PixelGrid(QSize logical, double scale, QSize device);
+    double scale() const { return m_scale; }
+    QSize device() const { return m_device; }
+    // The device pixels of the logical rectangle.
+    QRect cells(const QRect &logical) const;
+    QRect cell(int x, int y) const { return cells(QRect(x, y, 1, 1)); }
+    int edgeX(int x) const { return edge(x, m_logical.width(), m_device.width()); }
+    int edgeY(int y) const { return edge(y, m_logical.height(), m_device.height()); }
 
-// Paints the outline, cut corners and white margin over an image.
-void drawFrame(QImage &img, int scale, const QColor &outline);
+private:
+    int edge(int k, int logical, int device) const;
+    QSize m_logical;
+    double m_scale;
+    QSize m_device;
+};
 
-// Sets one logical pixel (a scale x scale block) of an RGB32 image.
-void putCell(QImage &img, int scale, int x, int y, QRgb colour);
+// The grid of a card image at that scale: 71 x 96 logical pixels.
+PixelGrid cardGrid(double scale);
+
+// Draws image `index` at `scale` (1 or 2 for the stored pictures, any scale
+// from 1 up for a screen of that pixel ratio): cardGrid(scale).device()
+// pixels, opaque.
+QImage drawImage(int index, double scale);
+
+// Paints the outline, cut corners and white margin over a card image.
+void drawFrame(QImage &img, double scale, const QColor &outline);
+
+// Fills the device pixels of logical rectangle `cells` of an RGB32 image.
+void fillCells(QImage &img, const PixelGrid &grid, const QRect &cells, QRgb colour);
+// Sets one logical pixel of a card image (a scale x scale block at a whole
+// scale).
+void putCell(QImage &img, double scale, int x, int y, QRgb colour);
 
 // -------------------------------------------------------- signs and indices
 
@@ -109,11 +150,11 @@ QPainterPath suitPath(int suit);
 // Paints the rank index and small suit sign at the top-left corner, and the
 // same pair turned upside down at the bottom-right. Call with no painter
 // active on the image.
-void drawIndices(QImage &img, int scale, int suit, int rank);
+void drawIndices(QImage &img, double scale, int suit, int rank);
 
 // Paints the small suit sign of the corner index with its top-left corner at
 // logical (x, y): the pixel glyph at scale 1, the filled path above that.
-void drawSmallSuit(QImage &img, int scale, int suit, int x, int y);
+void drawSmallSuit(QImage &img, double scale, int suit, int x, int y);
 
 // Paints a suit sign centred at `centre`, `height` tall, optionally upside down.
 void drawSuit(QPainter &p, int suit, QPointF centre, double height, bool upsideDown,
@@ -123,11 +164,11 @@ void drawPips(QPainter &p, int suit, int rank);
 void drawAce(QPainter &p, int suit);
 // Paints the framed, double-ended figure of a King, Queen or Jack into the
 // picture area of a card image. Call with no painter active on the image.
-void drawCourt(QImage &img, int scale, int suit, int rank);
+void drawCourt(QImage &img, double scale, int suit, int rank);
 
 // ------------------------------------------------------- the other pictures
 
-void drawSpecial(QImage &img, int index, int scale);
+void drawSpecial(QImage &img, int index, double scale);
 
 // A wall of rounded stone blocks. With wrap > 0 (a multiple of 32) the wall
 // is laid on a torus of wrap x wrap logical pixels, so tiles of it join
@@ -168,8 +209,9 @@ private:
 extern const std::vector<QColor> WallStones;
 extern const QColor WallJoints;
 
-// The background tile: 128 x 128 (times scale), 8 bits per pixel with palette.
-QImage drawTile(int scale);
+// The background tile: 128 x 128 (times scale, rounded), 8 bits per pixel
+// with palette. Where 128 x scale is whole, copies of it join without seams.
+QImage drawTile(double scale);
 // Reduces an RGB image to at most 256 colours without dithering (so seams and
 // edges stay exactly as drawn).
 QImage toIndexed8(const QImage &rgb);
@@ -188,7 +230,7 @@ struct SeaScene {
     double outline = 0.22;      // width of the fortress's outline
     std::uint32_t seed = 1;
 };
-void drawSeaScene(QImage &img, int scale, const QRectF &rect, const SeaScene &scene);
+void drawSeaScene(QImage &img, double scale, const QRectF &rect, const SeaScene &scene);
 
 // The application icon, drawn as vectors for each size.
 QImage drawIcon(int size);

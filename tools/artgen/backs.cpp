@@ -15,20 +15,19 @@ const QColor BrightGreen(0, 255, 0);
 // margin stay around it.
 const QRect Inside(2, 2, CardWidth - 4, CardHeight - 4);
 
-void fillInside(QImage &img, int scale, const QColor &c)
+void fillInside(QImage &img, double scale, const QColor &c)
 {
-    QPainter p(&img);
-    p.fillRect(QRect(Inside.topLeft() * scale, Inside.size() * scale), c);
+    fillCells(img, cardGrid(scale), Inside, c.rgb());
 }
 
-void drawUsedUp(QImage &img, int scale)
+void drawUsedUp(QImage &img, double scale)
 {
     fillInside(img, scale, TableGreen);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(cardGrid(scale).cells(Inside));
     p.scale(scale, scale);
     const QRectF r(Inside);
-    p.setClipRect(r);
     QPen bar(BrightGreen, 10);
     bar.setCapStyle(Qt::SquareCap);
     p.setPen(bar);
@@ -36,7 +35,7 @@ void drawUsedUp(QImage &img, int scale)
     p.drawLine(r.topRight(), r.bottomLeft());
 }
 
-void drawEmptyPile(QImage &img, int scale)
+void drawEmptyPile(QImage &img, double scale)
 {
     fillInside(img, scale, TableGreen);
     // A sparse regular sprinkle of black dots: every other row, a dot every
@@ -55,7 +54,7 @@ void drawEmptyPile(QImage &img, int scale)
 // Basket weave: square cells of two bars each, lying (yellow over green) and
 // standing (blue beside cyan) in turn, outlined in black, with a red dot in
 // the small gap where four cells meet.
-void drawWeave(QImage &img, int scale)
+void drawWeave(QImage &img, double scale)
 {
     const QColor lying[2] = {QColor(255, 255, 0), QColor(0, 160, 0)};
     const QColor standing[2] = {QColor(0, 0, 255), QColor(0, 255, 255)};
@@ -86,12 +85,14 @@ void drawWeave(QImage &img, int scale)
         return;
     }
 
-    // Double size: the same weave drawn as rounded bars.
+    // Larger: the same weave drawn as rounded bars, in an area of whole
+    // device pixels.
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRect deviceArea = cardGrid(scale).cells(area);
+    p.fillRect(deviceArea, black);
+    p.setClipRect(deviceArea);
     p.scale(scale, scale);
-    p.fillRect(QRectF(area.left(), area.top(), area.width(), area.height()), black);
-    p.setClipRect(QRectF(area.left(), area.top(), area.width(), area.height()));
     const double half = 0.5;
     for (int cv = 0; cv * Cell <= area.height(); ++cv) {
         for (int cu = 0; cu * Cell <= area.width(); ++cu) {
@@ -119,12 +120,15 @@ void drawWeave(QImage &img, int scale)
             p.drawEllipse(QPointF(area.left() + cu * Cell + half, area.top() + cv * Cell + half), 0.62, 0.62);
 }
 
-void drawStoneBlocks(QImage &img, int scale, const StoneStyle &style, std::uint32_t seed, double specks)
+void drawStoneBlocks(QImage &img, double scale, const StoneStyle &style, std::uint32_t seed, double specks)
 {
     const StoneWall wall(style, CardWidth, CardHeight, 0, seed);
-    for (int y = Inside.top() * scale; y <= (Inside.bottom() + 1) * scale - 1; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = Inside.left() * scale; x <= (Inside.right() + 1) * scale - 1; ++x) {
+    const QRect device = cardGrid(scale).cells(Inside);
+    uchar *const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    forEachRow(device.top(), device.bottom(), [&](int y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+        for (int x = device.left(); x <= device.right(); ++x) {
             const double lx = (x + 0.5) / scale, ly = (y + 0.5) / scale;
             QColor c = wall.at(lx, ly);
             if (specks > 0) {
@@ -136,7 +140,7 @@ void drawStoneBlocks(QImage &img, int scale, const StoneStyle &style, std::uint3
             }
             line[x] = c.rgb();
         }
-    }
+    });
 }
 
 StoneStyle wallStyle()
@@ -155,17 +159,17 @@ StoneStyle wallStyle()
 }
 
 // The barred window of the used-up deck, drawn on whole logical pixels so
-// that the bars and the prisoner behind them stay sharp at 1x: a dressed
-// stone surround, a black opening, a pale figure in a white shirt whose face
-// looks out between the two middle bars and whose hands grip them.
-void drawBarredWindow(QImage &img, int scale)
+// that the bars and the prisoner behind them stay sharp at every scale: a
+// dressed stone surround, a black opening, a pale figure in a white shirt
+// whose face looks out between the two middle bars and whose hands grip them.
+void drawBarredWindow(QImage &img, double scale)
 {
     drawStoneBlocks(img, scale, wallStyle(), 39, 0.035);
-    QPainter p(&img);
-    p.scale(scale, scale);
-    p.setClipRect(QRectF(Inside));
-    p.setPen(Qt::NoPen);
-    auto box = [&p](int x, int y, int w, int h, const QColor &c) { p.fillRect(QRect(x, y, w, h), c); };
+    const PixelGrid grid = cardGrid(scale);
+    QRect clip = Inside;
+    auto box = [&](int x, int y, int w, int h, const QColor &c) {
+        fillCells(img, grid, QRect(x, y, w, h).intersected(clip), c.rgb());
+    };
 
     const QRect hole(17, 20, 37, 58);
     // Dressed stones round the opening: lit on the top and left, joints dark.
@@ -192,8 +196,7 @@ void drawBarredWindow(QImage &img, int scale)
     // The figure.
     const QColor shirt(238, 238, 230), fold(186, 186, 178), shirtShadow(136, 136, 130);
     const QColor skin(226, 210, 188), skinShadow(170, 150, 128), hair(62, 52, 44), dark(18, 16, 14);
-    p.save();
-    p.setClipRect(hole, Qt::IntersectClip);
+    clip = hole;
     // Shoulders and shirt down to the sill, the far side in shadow.
     box(24, 52, 24, 26, shirt);
     box(22, 56, 2, 22, shirt);
@@ -229,7 +232,7 @@ void drawBarredWindow(QImage &img, int scale)
     box(34, 40, 1, 1, skinShadow);
     box(33, 42, 5, 1, QColor(140, 70, 60)); // mouth
     box(32, 44, 7, 1, skinShadow);           // under the lip
-    p.restore();
+    clip = Inside;
 
     // The bars: dark olive iron, lit on the left and the top.
     const QColor iron(84, 86, 32), ironLight(140, 142, 70), ironDark(34, 34, 12);
@@ -257,7 +260,7 @@ void drawBarredWindow(QImage &img, int scale)
     }
 }
 
-void drawStoneCloseUp(QImage &img, int scale)
+void drawStoneCloseUp(QImage &img, double scale)
 {
     StoneStyle s;
     s.courseMin = 24;
@@ -272,7 +275,7 @@ void drawStoneCloseUp(QImage &img, int scale)
     drawStoneBlocks(img, scale, s, 40, 0);
 }
 
-void drawIslandBack(QImage &img, int scale)
+void drawIslandBack(QImage &img, double scale)
 {
     SeaScene scene;
     // A fortress filling most of the width, so that it reads at 1x.
@@ -290,7 +293,7 @@ void drawIslandBack(QImage &img, int scale)
 
 } // namespace
 
-void drawSpecial(QImage &img, int index, int scale)
+void drawSpecial(QImage &img, int index, double scale)
 {
     switch (index) {
     case Images::ClassicDeckUsedUp:

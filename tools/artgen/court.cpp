@@ -3,12 +3,13 @@
 // A figure is a set of flat-coloured regions filled on the pixel grid without
 // anti-aliasing; a black outline one logical pixel wide is then laid wherever
 // two regions meet, and eyes, mouths and ornaments are set pixel by pixel. So
-// every line sits on the grid at 1x and 2x alike, and a picture holds only a
+// every line sits on whole device pixels at every scale, and a picture holds only a
 // dozen colours. The upper half is drawn once and repeated turned by 180
 // degrees; each suit's King, Queen and Jack has its own headwear, held object,
 // pose and costume colours.
 #include "art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -61,7 +62,9 @@ constexpr double CutRise = 6.0;
 // and whether it takes part in outlining.
 class Canvas {
 public:
-    explicit Canvas(int scale) : m_scale(scale), m_ids(FrameW * scale, FrameH * scale, QImage::Format_RGB32)
+    explicit Canvas(const PixelGrid &grid)
+        : m_scale(grid.scale()), m_line(std::max(1, int(std::lround(grid.scale())))),
+          m_ids(grid.device(), QImage::Format_RGB32)
     {
         m_ids.fill(qRgb(0, 0, 0));
         m_regions.push_back({Paper, true});
@@ -91,11 +94,12 @@ public:
     }
 
     // The regions in their tones, with the outline laid on the upper and left
-    // side of every border between two outlined regions.
+    // side of every border between two outlined regions, one logical pixel
+    // wide rounded to whole device pixels.
     QImage render() const
     {
         QImage out(m_ids.size(), QImage::Format_RGB32);
-        const int w = m_ids.width(), h = m_ids.height(), s = m_scale;
+        const int w = m_ids.width(), h = m_ids.height(), s = m_line;
         for (int y = 0; y < h; ++y) {
             auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
             for (int x = 0; x < w; ++x) {
@@ -123,7 +127,8 @@ private:
     }
     bool differs(int a, int b) const { return a != b && m_regions[std::size_t(b)].outlined; }
 
-    int m_scale;
+    double m_scale;
+    int m_line;   // device pixels of an outline
     QImage m_ids;
     std::vector<Region> m_regions;
 };
@@ -131,25 +136,20 @@ private:
 // Ornaments set on the rendered regions: whole logical pixels in one tone.
 class Pixels {
 public:
-    Pixels(QImage &img, int scale) : m_img(img), m_scale(scale) {}
-    void set(int x, int y, int w, int h, Tone tone)
+    Pixels(QImage &img, const PixelGrid &grid) : m_img(img), m_grid(grid) {}
+    void set(int x, int y, int w, int h, Tone tone) { fillCells(m_img, m_grid, QRect(x, y, w, h), rgbOf(tone)); }
+    // Where a logical pixel is more than one device pixel wide, it gets one
+    // more device pixel of detail: the second of its first row.
+    void fine(int x, int y, Tone tone)
     {
-        const QRgb c = rgbOf(tone);
-        for (int yy = y * m_scale; yy < (y + h) * m_scale; ++yy)
-            for (int xx = x * m_scale; xx < (x + w) * m_scale; ++xx)
-                m_img.setPixel(xx, yy, c);
-    }
-    int scale() const { return m_scale; }
-    // At double size some features get one more device pixel of detail.
-    void fine(int dx, int dy, Tone tone)
-    {
-        if (m_scale > 1)
-            m_img.setPixel(dx, dy, rgbOf(tone));
+        const QRect cell = m_grid.cell(x, y);
+        if (cell.width() > 1)
+            m_img.setPixel(cell.left() + 1, cell.top(), rgbOf(tone));
     }
 
 private:
     QImage &m_img;
-    int m_scale;
+    const PixelGrid &m_grid;
 };
 
 QPainterPath poly(std::initializer_list<QPointF> pts)
@@ -487,10 +487,9 @@ void drawFeatures(Pixels &px, const Look &look, int rank)
         px.set(19, 19, 2, 1, Pink);
         px.set(26, 19, 2, 1, Pink);
     }
-    // At double size the pupils get a highlight.
-    const int s = px.scale();
-    px.fine(21 * s + 1, 16 * s, White);
-    px.fine(25 * s + 1, 16 * s, White);
+    // Drawn larger, the pupils get a highlight.
+    px.fine(21, 16, White);
+    px.fine(25, 16, White);
 }
 
 void drawOrnaments(Pixels &px, const Look &look, int rank)
@@ -536,10 +535,16 @@ void drawOrnaments(Pixels &px, const Look &look, int rank)
 
 // ------------------------------------------------------------- assembly
 
-QImage drawUpperHalf(int scale, int suit, int rank)
+// The frame's grid inside a card image drawn at that scale.
+PixelGrid frameGrid(double scale)
+{
+    return PixelGrid(QSize(FrameW, FrameH), scale, cardGrid(scale).cells(QRect(FrameX, FrameY, FrameW, FrameH)).size());
+}
+
+QImage drawUpperHalf(const PixelGrid &grid, int suit, int rank)
 {
     const Look &look = Looks[rank - King][suit];
-    Canvas c(scale);
+    Canvas c(grid);
     drawBody(c, look);
     drawHair(c, look, rank);
     drawCollar(c, look, rank);
@@ -555,20 +560,21 @@ QImage drawUpperHalf(int scale, int suit, int rank)
         c.rect(21, 31, 5, 4, Skin);
 
     QImage img = c.render();
-    Pixels px(img, scale);
+    Pixels px(img, grid);
     drawFeatures(px, look, rank);
     drawOrnaments(px, look, rank);
     if (look.mirrored)
         img = img.mirrored(true, false);
     // The suit sign in the upper corner away from the held object.
-    drawSmallSuit(img, scale, suit, look.mirrored ? FrameW - 9 : 2, 2);
+    drawSmallSuit(img, grid.scale(), suit, look.mirrored ? FrameW - 9 : 2, 2);
     return img;
 }
 
 // Both halves meet on a slanted line through the middle; the lower one is
 // the upper turned by 180 degrees, pixel for pixel.
-QImage doubleEnded(const QImage &upper, int scale)
+QImage doubleEnded(const QImage &upper, const PixelGrid &grid)
 {
+    const double scale = grid.scale();
     QImage out = upper.copy();
     const int w = upper.width(), h = upper.height();
     const double slope = -CutRise / FrameW;
@@ -583,7 +589,7 @@ QImage doubleEnded(const QImage &upper, int scale)
         }
     }
     // The frame line.
-    Pixels px(out, scale);
+    Pixels px(out, grid);
     px.set(0, 0, FrameW, 1, Black);
     px.set(0, FrameH - 1, FrameW, 1, Black);
     px.set(0, 0, 1, FrameH, Black);
@@ -593,11 +599,12 @@ QImage doubleEnded(const QImage &upper, int scale)
 
 } // namespace
 
-void drawCourt(QImage &img, int scale, int suit, int rank)
+void drawCourt(QImage &img, double scale, int suit, int rank)
 {
-    const QImage picture = doubleEnded(drawUpperHalf(scale, suit, rank), scale);
+    const PixelGrid grid = frameGrid(scale);
+    const QImage picture = doubleEnded(drawUpperHalf(grid, suit, rank), grid);
     QPainter p(&img);
-    p.drawImage(FrameX * scale, FrameY * scale, picture);
+    p.drawImage(cardGrid(scale).cells(QRect(FrameX, FrameY, FrameW, FrameH)).topLeft(), picture);
 }
 
 } // namespace art

@@ -132,9 +132,10 @@ void drawAce(QPainter &p, int suit)
     drawSuit(p, suit, QPointF(ColCentre, MidY), h, false, colour);
 }
 
-QImage drawImage(int index, int scale)
+QImage drawImage(int index, double scale)
 {
-    QImage img(CardWidth * scale, CardHeight * scale, QImage::Format_RGB32);
+    const PixelGrid grid = cardGrid(scale);
+    QImage img(grid.device(), QImage::Format_RGB32);
     img.fill(Qt::white);
     if (index >= Images::FaceCount) {
         drawSpecial(img, index, scale);
@@ -143,8 +144,9 @@ QImage drawImage(int index, int scale)
         {
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);
+            // Clipped on whole device pixels, inside the frame.
+            p.setClipRect(grid.cells(QRect(2, 2, CardWidth - 4, CardHeight - 4)));
             p.scale(scale, scale);
-            p.setClipRect(QRectF(2, 2, CardWidth - 4, CardHeight - 4));
             if (rank == Ace)
                 drawAce(p, suit);
             else if (rank > Jack)

@@ -6,6 +6,11 @@
 // ZALMER.png and ZALMER@2x.png (the background tile), about.png and
 // about@2x.png, icons/SIZE-apps-zalmer.png, and contact-sheet.png and
 // contact-sheet@2x.png with all of them together.
+//
+//   artgen --scale S OUTPUT_DIR
+//
+// writes the card list and the tile as the game draws them for a screen of
+// pixel ratio S (ilist/NN@Sx.png, ZALMER@Sx.png), to look at and to weigh.
 #include "art.h"
 
 #include <QDir>
@@ -23,12 +28,27 @@ bool save(const QImage &img, const QString &path)
     return false;
 }
 
+int drawAtScale(double scale, const QDir &dir)
+{
+    if (!(scale >= 1.0) || !dir.mkpath(QStringLiteral("ilist")))
+        return 2;
+    const QString suffix = QStringLiteral("@%1x").arg(scale);
+    bool ok = true;
+    for (int i = 0; i < art::Images::Count; ++i)
+        ok &= save(art::drawImage(i, scale),
+                   dir.filePath(QStringLiteral("ilist/%1%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(suffix)));
+    ok &= save(art::drawTile(scale), dir.filePath(QStringLiteral("ZALMER%1.png").arg(suffix)));
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--scale"))
+        return drawAtScale(QString::fromLatin1(argv[2]).toDouble(), QDir(QString::fromLocal8Bit(argv[3])));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: artgen OUTPUT_DIR | artgen --scale S OUTPUT_DIR\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);

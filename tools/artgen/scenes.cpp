@@ -171,7 +171,7 @@ void drawFortress(QPainter &p, double cx, double ground, double w, double line)
 
 } // namespace
 
-void drawSeaScene(QImage &img, int scale, const QRectF &rect, const SeaScene &scene)
+void drawSeaScene(QImage &img, double scale, const QRectF &rect, const SeaScene &scene)
 {
     const double W = rect.width(), H = rect.height();
     const double horizonY = rect.top() + H * scene.horizon;

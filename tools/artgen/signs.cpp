@@ -224,7 +224,7 @@ void drawSuit(QPainter &p, int suit, QPointF centre, double height, bool upsideD
     p.restore();
 }
 
-void drawSmallSuit(QImage &img, int scale, int suit, int x, int y)
+void drawSmallSuit(QImage &img, double scale, int suit, int x, int y)
 {
     const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
     const SmallSign &s = suitBitmap(suit);
@@ -241,7 +241,7 @@ void drawSmallSuit(QImage &img, int scale, int suit, int x, int y)
     drawSuit(p, suit, QPointF(x + 3.5, y + s.height / 2.0), s.height, false, colour);
 }
 
-void drawIndices(QImage &img, int scale, int suit, int rank)
+void drawIndices(QImage &img, double scale, int suit, int rank)
 {
     const QColor colour = Images::IsRedSuit(suit) ? cardRed() : cardBlack();
     if (scale == 1) {

@@ -62,7 +62,10 @@ QPointF StoneWall::wrapDelta(QPointF d) const
     if (m_wrap <= 0)
         return d;
     const double w = m_wrap;
-    return QPointF(d.x() - w * std::round(d.x() / w), d.y() - w * std::round(d.y() / w));
+    // Well inside half a wrap the rounding gives 0 and changes nothing: the
+    // common case, spared the division and the call.
+    const auto wrapped = [w](double v) { return std::abs(v) < 0.49 * w ? v : v - w * std::round(v / w); };
+    return QPointF(wrapped(d.x()), wrapped(d.y()));
 }
 
 // Distance (in logical units) from (x, y) to the border of its block, with the
@@ -72,7 +75,9 @@ double StoneWall::edgeDistance(double x, double y, int *which) const
     const QPointF p(x, y);
     int best = -1;
     double bestD = 1e30;
-    std::vector<QPointF> deltas(m_blocks.size());
+    // Runs twice for every pixel: one buffer per thread, not one per call.
+    thread_local std::vector<QPointF> deltas;
+    deltas.resize(m_blocks.size());
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
         QPointF d = wrapDelta(p - m_blocks[i].centre);
         d.setY(d.y() * Stretch);
@@ -86,11 +91,17 @@ double StoneWall::edgeDistance(double x, double y, int *which) const
     *which = best;
     const QPointF a = deltas[std::size_t(best)];
     const double k = 0.9; // corner rounding
+    // es below is at least half of how much farther the other centre is than
+    // ours, so a centre this far away is left out by its test anyway; passed
+    // over without the square roots, it costs next to nothing.
+    const double reach = std::sqrt(bestD) + 24 * Stretch + 1;
     double sum = 0;
     for (std::size_t j = 0; j < m_blocks.size(); ++j) {
         if (int(j) == best)
             continue;
         const QPointF b = deltas[j];
+        if (b.x() * b.x() + b.y() * b.y() > reach * reach)
+            continue;
         const QPointF n = a - b; // from the other centre to ours, stretched space
         const double len = std::hypot(n.x(), n.y());
         if (len < 1e-9)
@@ -275,7 +286,7 @@ const std::vector<QColor> WallStones{QColor(150, 148, 143), QColor(128, 137, 150
                                      QColor(178, 150, 116), QColor(165, 160, 150)};
 const QColor WallJoints(64, 44, 30);
 
-QImage drawTile(int scale)
+QImage drawTile(double scale)
 {
     constexpr int Size = 128;
     StoneStyle style;
@@ -290,13 +301,14 @@ QImage drawTile(int scale)
     style.jointColour = WallJoints;
     const StoneWall wall(style, Size, Size, Size, 2024);
 
-    const int n = Size * scale;
+    const int n = int(std::lround(Size * scale));
     QImage rgb(n, n, QImage::Format_RGB32);
-    for (int y = 0; y < n; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(rgb.scanLine(y));
+    uchar *const bits = rgb.bits();
+    forEachRow(0, n - 1, [&](int y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * rgb.bytesPerLine());
         for (int x = 0; x < n; ++x)
             line[x] = wall.at((x + 0.5) / scale, (y + 0.5) / scale).rgb();
-    }
+    });
     return toIndexed8(rgb);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace art {
 
@@ -63,6 +64,18 @@ double fbm(double x, double y, int period, int octaves, std::uint32_t seed)
     return sum / norm;
 }
 
+void forEachRow(int first, int last, const std::function<void(int)> &paintRow)
+{
+    const int middle = first + (last - first + 1) / 2;
+    auto upper = std::async(std::launch::async, [&] {
+        for (int y = first; y < middle; ++y)
+            paintRow(y);
+    });
+    for (int y = middle; y <= last; ++y)
+        paintRow(y);
+    upper.get();
+}
+
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 double smoothstep(double e0, double e1, double x)
@@ -109,19 +122,54 @@ QColor outlineColour(int index)
     return cardBlack();
 }
 
-void putCell(QImage &img, int scale, int x, int y, QRgb colour)
+PixelGrid::PixelGrid(QSize logical, double scale)
+    : PixelGrid(logical, scale,
+                QSize(int(std::lround(logical.width() * scale)), int(std::lround(logical.height() * scale))))
 {
-    for (int dy = 0; dy < scale; ++dy) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y * scale + dy));
-        for (int dx = 0; dx < scale; ++dx)
-            line[x * scale + dx] = colour;
+}
+
+PixelGrid::PixelGrid(QSize logical, double scale, QSize device) : m_logical(logical), m_scale(scale), m_device(device)
+{
+}
+
+int PixelGrid::edge(int k, int logical, int device) const
+{
+    if (2 * k <= logical)
+        return int(std::lround(k * m_scale));
+    return device - int(std::lround((logical - k) * m_scale));
+}
+
+QRect PixelGrid::cells(const QRect &logical) const
+{
+    return QRect(QPoint(edgeX(logical.left()), edgeY(logical.top())),
+                 QPoint(edgeX(logical.right() + 1) - 1, edgeY(logical.bottom() + 1) - 1));
+}
+
+PixelGrid cardGrid(double scale)
+{
+    return PixelGrid(QSize(CardWidth, CardHeight), scale);
+}
+
+void fillCells(QImage &img, const PixelGrid &grid, const QRect &cells, QRgb colour)
+{
+    const QRect device = grid.cells(cells).intersected(img.rect());
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        std::fill(line + device.left(), line + device.right() + 1, colour);
     }
 }
 
-void drawFrame(QImage &img, int scale, const QColor &outline)
+void putCell(QImage &img, double scale, int x, int y, QRgb colour)
+{
+    fillCells(img, cardGrid(scale), QRect(x, y, 1, 1), colour);
+}
+
+void drawFrame(QImage &img, double scale, const QColor &outline)
 {
     // The frame is laid out on the 71 x 96 grid; at larger scales every grid
-    // pixel becomes a scale x scale block, so the design stays the same.
+    // pixel becomes a block of whole device pixels, so the design stays the
+    // same and its lines stay sharp.
+    const PixelGrid grid = cardGrid(scale);
     const QRgb ink = outline.rgb(), white = qRgb(255, 255, 255);
     for (int y = 0; y < CardHeight; ++y) {
         for (int x = 0; x < CardWidth; ++x) {
@@ -129,13 +177,13 @@ void drawFrame(QImage &img, int scale, const QColor &outline)
             if (mx >= 2 && my >= 2)
                 continue; // inside: the picture itself
             if (mx + my <= 1)
-                putCell(img, scale, x, y, white); // the cut corner
+                fillCells(img, grid, QRect(x, y, 1, 1), white); // the cut corner
             else if (mx == 1 && my == 1)
-                putCell(img, scale, x, y, ink); // the diagonal step
+                fillCells(img, grid, QRect(x, y, 1, 1), ink); // the diagonal step
             else if (mx == 0 || my == 0)
-                putCell(img, scale, x, y, ink);
+                fillCells(img, grid, QRect(x, y, 1, 1), ink);
             else
-                putCell(img, scale, x, y, white); // the margin
+                fillCells(img, grid, QRect(x, y, 1, 1), white); // the margin
         }
     }
 }

@@ -1,0 +1,303 @@
+// The table at fractional pixel ratios (125 %, 150 %, 175 %): every card is
+// the picture drawn for that ratio, copied onto whole device pixels, with
+// an outline of one clean colour; the tile joins without seams; partial
+// passes leave the same table as a full one.
+
+#include "Startup.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "art.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace zalmer;
+
+namespace {
+
+struct Place {
+    QPoint Logical;   // the card's top-left, logical pixels
+    int Image;        // the picture shown there
+};
+
+// Upper piles 2 and 7 empty, lower pile 2 empty; courts, red and black
+// outlines among the rest.
+Arrangement MixedTable(int deckLeft)
+{
+    Arrangement table;
+    const TCard upper[9] = {Card(Spades, Jack), Card(Hearts, King), {}, Card(Diamonds, Ace), Card(Clubs, Queen),
+                            Card(Hearts, Seven), Card(Spades, Ace), {}, Card(Diamonds, Ten)};
+    for (int pile = 0; pile < 9; ++pile)
+        if (pile != 2 && pile != 7)
+            table.Upper[pile] = {upper[pile]};
+    table.Lower[0] = {Card(Hearts, Ace), Card(Diamonds, Six)};
+    table.Lower[1] = {Card(Clubs, Jack)};
+    table.DeckLeft = deckLeft;
+    return table;
+}
+
+std::vector<Place> PlacesOf(const Arrangement &table, int emptyPile, int deckImage)
+{
+    std::vector<Place> places;
+    for (int entry = 0; entry < int(PilePlaces.size()); ++entry) {
+        const TPilePlace &at = PilePlaces[entry];
+        const auto &pile = at.Row == 0 ? table.Upper[at.Pile] : table.Lower[at.Pile];
+        places.push_back({QPoint(at.X, at.Y), pile.empty() ? emptyPile : pile.back().imageIndex()});
+    }
+    places.push_back({DeckPlace, deckImage});
+    return places;
+}
+
+QImage Opaque(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Where in the screen the picture lies exactly, looked for within a device
+// pixel of where its logical corner maps; every place found.
+QList<QPoint> FoundAt(const QImage &screen, const QImage &picture, QPoint logical, qreal ratio)
+{
+    QList<QPoint> found;
+    const QPointF corner = QPointF(logical) * ratio;
+    for (int y = int(std::floor(corner.y())) - 1; y <= int(std::ceil(corner.y())) + 1; ++y)
+        for (int x = int(std::floor(corner.x())) - 1; x <= int(std::ceil(corner.x())) + 1; ++x)
+            if (Opaque(screen.copy(QRect(QPoint(x, y), picture.size()))) == picture)
+                found << QPoint(x, y);
+    return found;
+}
+
+// Across each edge of a card, from the edge inwards over the outline and the
+// white margin (two logical pixels): the outline's colour, then white, and
+// the outline as deep everywhere. The cut corners are left out. Empty when
+// so, else what was found.
+QString OutlineFault(const QImage &screen, const QRect &card, QRgb outline, qreal ratio)
+{
+    const int depth = int(std::floor(2 * ratio));
+    const int corner = int(std::ceil(2 * ratio));
+    int outlineDepth = -1;
+    // (edge start, step along the edge, step inwards, length along)
+    const struct {
+        QPoint start, along, in;
+        int length;
+    } edges[] = {
+        {card.topLeft(), {1, 0}, {0, 1}, card.width()},
+        {card.bottomLeft(), {1, 0}, {0, -1}, card.width()},
+        {card.topLeft(), {0, 1}, {1, 0}, card.height()},
+        {card.topRight(), {0, 1}, {-1, 0}, card.height()},
+    };
+    for (const auto &edge : edges) {
+        for (int i = corner; i < edge.length - corner; ++i) {
+            int ink = 0;
+            while (ink < depth && screen.pixel(edge.start + edge.along * i + edge.in * ink) == outline)
+                ++ink;
+            for (int k = ink; k < depth; ++k) {
+                const QPoint p = edge.start + edge.along * i + edge.in * k;
+                if (screen.pixel(p) != qRgb(255, 255, 255))
+                    return QStringLiteral("device pixel (%1, %2) is #%3, neither the outline nor the margin")
+                        .arg(p.x())
+                        .arg(p.y())
+                        .arg(screen.pixel(p) & 0xffffff, 6, 16, QLatin1Char('0'));
+            }
+            if (ink == 0 || (outlineDepth >= 0 && ink != outlineDepth))
+                return QStringLiteral("the outline is %1 device pixels deep at %2 along an edge, %3 elsewhere")
+                    .arg(ink)
+                    .arg(i)
+                    .arg(outlineDepth);
+            outlineDepth = ink;
+        }
+    }
+    return {};
+}
+
+// Where the label may leave ink: its cell, widened a little for the
+// antialiased edges of bold glyphs.
+QRect LabelBox()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString text = QStringLiteral("[ ЗАЛМЕР ]");
+    const QRect ink = metrics.boundingRect(text).translated(LabelPlace.x(), LabelPlace.y() + metrics.ascent());
+    return ink.united(QRect(LabelPlace, QSize(metrics.horizontalAdvance(text), metrics.height()))).adjusted(-2, -2, 2, 2);
+}
+
+bool InAnyCard(QPoint logical)
+{
+    if (QRect(DeckPlace, QSize(CardWidth, CardHeight)).contains(logical))
+        return true;
+    for (const TPilePlace &place : PilePlaces)
+        if (QRect(place.X, place.Y, CardWidth, CardHeight).contains(logical))
+            return true;
+    return false;
+}
+
+// A device pixel within one device pixel of a card or the label.
+bool NearACardOrLabel(QPoint device, qreal ratio, const QRect &label)
+{
+    for (const int dy : {-1, 1})
+        for (const int dx : {-1, 1}) {
+            const QPoint logical(int(std::floor((device.x() + dx) / ratio)), int(std::floor((device.y() + dy) / ratio)));
+            if (InAnyCard(logical) || label.contains(logical))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TestFractional : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init();
+    void cleanup();
+
+    void cardsAreTheirPicturesOnWholePixels_data();
+    void cardsAreTheirPicturesOnWholePixels();
+    void tileJoinsWithoutSeams_data();
+    void tileJoinsWithoutSeams();
+    void passesOfPartsEqualAFullPass_data();
+    void passesOfPartsEqualAFullPass();
+
+private:
+    std::unique_ptr<TForm1> form;
+};
+
+void TestFractional::init()
+{
+    form = std::make_unique<TForm1>();
+    ClockOff = true;
+}
+
+void TestFractional::cleanup()
+{
+    form.reset();
+}
+
+void TestFractional::cardsAreTheirPicturesOnWholePixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("classic");
+    QTest::addColumn<int>("deckLeft");
+    for (const qreal ratio : {1.25, 1.5, 1.75}) {
+        QTest::addRow("%g, classic", ratio) << ratio << true << 12;
+        QTest::addRow("%g, alternative, deck used up", ratio) << ratio << false << 0;
+    }
+    QTest::addRow("1.5, alternative, deck holds cards") << 1.5 << false << 12;
+    QTest::addRow("1.5, classic, deck used up") << 1.5 << true << 0;
+}
+
+void TestFractional::cardsAreTheirPicturesOnWholePixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, classic);
+    QFETCH(int, deckLeft);
+
+    QVERIFY(ShowTable(*form, classic ? Look::Classic : Look::Alternative));
+    const Arrangement table = MixedTable(deckLeft);
+    Arrange(*form, table);
+    form->Surface()->SetPixelRatio(ratio);
+    QVERIFY(PaintNow(*form));
+    const QImage &screen = form->Surface()->ScreenImage();
+
+    const int deckImage = classic ? (deckLeft ? Images::ClassicCardBack : Images::ClassicDeckUsedUp)
+                                  : (deckLeft ? Images::AltCardBack : Images::AltDeckUsedUp);
+    QStringList faults;
+    QSize cardSize;
+    for (const Place &place : PlacesOf(table, EmptyPileImage, deckImage)) {
+        const QImage picture = Opaque(art::drawImage(place.Image, ratio));
+        if (cardSize.isEmpty())
+            cardSize = picture.size();
+        QCOMPARE(picture.size(), cardSize);
+        const QString where = QStringLiteral("picture %1 at (%2, %3): ").arg(place.Image).arg(place.Logical.x()).arg(
+            place.Logical.y());
+        const QList<QPoint> found = FoundAt(screen, picture, place.Logical, ratio);
+        if (found.size() != 1)
+            faults << where + QStringLiteral("found %1 times").arg(found.size());
+        // The outline is judged where the picture lies, or else where its
+        // corner maps, rounded.
+        const QPoint corner = found.size() == 1 ? found.front() : (QPointF(place.Logical) * ratio).toPoint();
+        const QString fault = OutlineFault(screen, QRect(corner, cardSize), art::outlineColour(place.Image).rgb(), ratio);
+        if (!fault.isEmpty())
+            faults << where + fault;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+}
+
+void TestFractional::tileJoinsWithoutSeams_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("1.75") << 1.75;
+}
+
+void TestFractional::tileJoinsWithoutSeams()
+{
+    QFETCH(qreal, ratio);
+
+    QVERIFY(ShowTable(*form, Look::Alternative));
+    form->Surface()->SetPixelRatio(ratio);
+    QVERIFY(PaintNow(*form));
+    const QImage &screen = form->Surface()->ScreenImage();
+    const QImage tile = Opaque(art::drawTile(ratio));
+    QCOMPARE(QSizeF(tile.size()), QSizeF(128, 128) * ratio);
+    // Away from the cards and the label, every device pixel is the tile's.
+    const QRect label = LabelBox();
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            if (NearACardOrLabel(QPoint(x, y), ratio, label))
+                continue;
+            if (screen.pixel(x, y) != tile.pixel(x % tile.width(), y % tile.height()))
+                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is not the tile's").arg(x).arg(y)));
+        }
+    }
+}
+
+// What a player does; each must leave the screen as a fresh full pass.
+using Action = std::function<void(TForm1 &)>;
+Q_DECLARE_METATYPE(Action)
+
+void TestFractional::passesOfPartsEqualAFullPass_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("classic");
+    QTest::addColumn<Action>("action");
+    const Action dealFromDeck = [](TForm1 &form) {
+        form.FormMouseUp(&form, Qt::LeftButton, {}, DeckPlace.x() + 30, DeckPlace.y() + 40);
+    };
+    const Action moveACard = [](TForm1 &form) {
+        CardsOf(form).MoveTop(UpperRow, 4, LowerRow, 1);
+        form.Invalidate();
+    };
+    for (const qreal ratio : {1.25, 1.5, 1.75}) {
+        QTest::addRow("%g, classic, deal from the deck", ratio) << ratio << true << dealFromDeck;
+        QTest::addRow("%g, alternative, a card moved", ratio) << ratio << false << moveACard;
+    }
+    QTest::addRow("1.5, alternative, deal from the deck") << 1.5 << false << dealFromDeck;
+}
+
+void TestFractional::passesOfPartsEqualAFullPass()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, classic);
+    QFETCH(Action, action);
+
+    QVERIFY(ShowTable(*form, classic ? Look::Classic : Look::Alternative));
+    Arrange(*form, MixedTable(12));
+    form->Surface()->SetPixelRatio(ratio);
+    QVERIFY(PaintNow(*form));
+    Settle();
+    const QImage before = form->Surface()->ScreenImage();
+    ModalCloser closer;
+    action(*form);
+    Settle();
+    QVERIFY(form->Surface()->ScreenImage() != before);
+    QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
+}
+
+QTEST_MAIN(TestFractional)
+#include "tst_fractional.moc"
