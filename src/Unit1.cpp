@@ -135,11 +135,19 @@ TForm1::~TForm1()
 
 void TForm1::ConnectMenu()
 {
-    connect(ui->mnuNew_Game, &QAction::triggered, this, [this] { mnuNew_GameClick(ui->mnuNew_Game); });
-    connect(ui->mnuExit, &QAction::triggered, this, [this] { mnuExitClick(ui->mnuExit); });
-    connect(ui->Nastrojki, &QAction::triggered, this, [this] { NastrojkiClick(ui->Nastrojki); });
-    connect(ui->Rules, &QAction::triggered, this, [this] { RulesClick(ui->Rules); });
-    connect(ui->Autor, &QAction::triggered, this, [this] { AutorClick(ui->Autor); });
+    // After every command the keyboard is back on the table: a command on
+    // the bar itself (Настройки), chosen by keys, leaves the bar holding it.
+    const auto command = [this](QAction *item, void (TForm1::*handler)(QObject *)) {
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            (this->*handler)(item);
+            surface->setFocus(Qt::OtherFocusReason);
+        });
+    };
+    command(ui->mnuNew_Game, &TForm1::mnuNew_GameClick);
+    command(ui->mnuExit, &TForm1::mnuExitClick);
+    command(ui->Nastrojki, &TForm1::NastrojkiClick);
+    command(ui->Rules, &TForm1::RulesClick);
+    command(ui->Autor, &TForm1::AutorClick);
     connect(ClockTimer, &QTimer::timeout, this, [this] { ClockTimerTimer(ClockTimer); });
 }
 

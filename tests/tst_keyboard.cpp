@@ -149,6 +149,7 @@ private slots:
     void ringStandsOut();
     void focusComesBackAfterABox();
     void menuBarShowsTheKeyboardsItem();
+    void focusComesBackAfterACommandOnTheBar();
 
     void namesTellWhatLiesThere();
     void statesAndRectangles();
@@ -426,6 +427,25 @@ void TestKeyboard::menuBarShowsTheKeyboardsItem()
     const QImage keyed = bar->grab().toImage();
     QVERIFY2(keyed.copy(first) != before.copy(first), "the item the keyboard is on looks as before");
     QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+}
+
+// "Настройки" lies on the bar itself: chosen by keys, it used to leave the
+// keyboard on the bar once its dialog had closed.
+void TestKeyboard::focusComesBackAfterACommandOnTheBar()
+{
+    ShowSample();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *bar = form->findChild<QMenuBar *>();
+    QTest::keyClick(form->Surface(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->activeAction()->text(), QStringLiteral("Настройки"));
+    ModalCloser closer;
+    QTest::keyClick(bar, Qt::Key_Return);
+    QTRY_COMPARE(closer.Closed, 1);
+    form->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
 }
 
