@@ -154,19 +154,33 @@ xsession_start_server() {
     export DISPLAY
 }
 
-xsession_start() {
-    local dir=$1 try
-    xsession_need Xvfb openbox xdotool xwininfo xprop xmessage || return 1
-    xsession_start_server "$@" || return 1
-    xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
-        xsession_fail "the X server on $DISPLAY does not answer" || return 1
+# openbox running and announced on the session's display; 125 (no point in
+# waiting) once it has ended.
+xsession_wm_up() {
+    kill -0 "$XSESSION_WM_PID" 2>/dev/null || return 125
+    xsession_wm_announced
+}
 
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    XSESSION_WM_PID=$!
-    xsession_record_pids
-    xsession_wait_for 15 xsession_wm_announced ||
-        xsession_fail "openbox did not announce itself on $DISPLAY within 15 s: $(tail -5 "$dir/openbox.log")" ||
-        return 1
+xsession_start() {
+    local dir=$1 try server
+    xsession_need Xvfb openbox xdotool xwininfo xprop xmessage || return 1
+    # Now and then openbox cannot open a display that xprop has just
+    # reached, and ends at once; a new server then serves.
+    for ((server = 1; ; server++)); do
+        xsession_start_server "$@" || return 1
+        xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
+            xsession_fail "the X server on $DISPLAY does not answer" || return 1
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+        XSESSION_WM_PID=$!
+        xsession_record_pids
+        xsession_wait_for 15 xsession_wm_up && break
+        kill -0 "$XSESSION_WM_PID" 2>/dev/null &&
+            { xsession_fail "openbox did not announce itself on $DISPLAY within 15 s: $(tail -5 "$dir/openbox.log")" ||
+                return 1; }
+        [ "$server" -lt 3 ] ||
+            { xsession_fail "openbox ended on $DISPLAY three times: $(tail -5 "$dir/openbox.log")" || return 1; }
+        echo "X session: openbox ended on $DISPLAY ($(tail -1 "$dir/openbox.log")); trying a new X server" >&2
+    done
     for ((try = 1; try <= XSESSION_PROBE_TRIES; try++)); do
         xsession_probe "$try" && return 0
         kill -0 "$XSESSION_WM_PID" 2>/dev/null ||
