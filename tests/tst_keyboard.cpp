@@ -182,6 +182,9 @@ void TestKeyboard::ShowSample(Look look)
 {
     form = std::make_unique<TForm1>();
     QVERIFY(ShowTable(*form, look));
+    // The deck in its fixed order: a window made in another second would
+    // deal other cards.
+    CardsOf(*form).InitDeck();
     Arrange(*form, SampleTable());
     QVERIFY(PaintNow(*form));
 }
