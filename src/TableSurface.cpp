@@ -40,7 +40,7 @@ constexpr std::array<RingBand, 3> FocusRingBands{{
     {3, 2, 0xffffff00},
     {4, 1, 0xff000000},
 }};
-constexpr int FocusRingOutset = 4;
+constexpr int FocusRingOutset = FocusRingBands.back().Outset;
 static_assert(FocusRingOutset < PileGap / 2, "a ring never reaches the neighbouring card");
 
 // The picked card under a blue veil.

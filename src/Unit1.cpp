@@ -371,7 +371,8 @@ void TForm1::ClockTimerTimer(QObject *)
 void TForm1::RulesClick(QObject *)
 {
     ClockOff = true;
-    const QString said = RulesTitle + QLatin1Char('\n') + QStringList(RulesText.begin(), RulesText.end()).join(QLatin1Char('\n'));
+    const QString said =
+        RulesTitle + QLatin1Char('\n') + QStringList(RulesText.begin(), RulesText.end()).join(QLatin1Char('\n'));
     surface->DrawOnTable([](QPainter &canvas) {
         canvas.setPen(Qt::white);
         canvas.setFont(RulesFont(Tahoma14pt, true));
@@ -436,8 +437,6 @@ void TForm1::ShowCentred()
 
 namespace {
 
-constexpr int TargetEntry = TargetPlace;
-
 int UpperCardsLeft(const std::array<int, PilePlaces.size()> &tops)
 {
     return int(std::count_if(tops.begin(), tops.begin() + zalmer::PilesPerRow, zalmer::Images::IsFace));
@@ -450,8 +449,7 @@ TForm1::Snapshot TForm1::TakeSnapshot() const
     Snapshot shot;
     shot.Picked = Selection.PickedRank;
     shot.FromPile = Selection.FromPile;
-    for (std::size_t i = 0; i < PilePlaces.size(); ++i)
-        shot.Tops[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
+    shot.Tops = GameScene().PileImages;
     shot.Deals = deals;
     return shot;
 }
@@ -484,12 +482,12 @@ QString TForm1::WhatHappened(int place, const Snapshot &before, const Snapshot &
         return QStringLiteral("Здесь хода нет");
     if (before.Picked == -1)
         return QStringLiteral("Сначала выберите карту верхнего ряда");
-    if (after.Tops[TargetEntry] != before.Tops[TargetEntry])
+    if (after.Tops[TargetPlace] != before.Tops[TargetPlace])
         return QStringLiteral("Переложена сюда с места %1 верхнего ряда; там осталось %2")
             .arg(before.FromPile + 1)
             .arg(CountOfCards(UpperCardsLeft(after.Tops)));
     return QStringLiteral("Не совпадает по достоинству: %1 и %2. Выбор снят")
-        .arg(RankName(before.Picked), RankName(before.Tops[TargetEntry] % zalmer::RankCount));
+        .arg(RankName(before.Picked), RankName(before.Tops[TargetPlace] % zalmer::RankCount));
 }
 
 void TForm1::DropPick()

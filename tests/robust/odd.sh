@@ -168,16 +168,21 @@ run_quick 5 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$n "$ZALMER"
 [ "$EXIT_CODE" -ne 0 ] || flunk "display :$n without a server: expected a non-zero exit code; got 0"
 log "display :$n without a server: exit code $EXIT_CODE, $(wc -l <"$WORK/stderr") line(s) on stderr"
 
+# start_with_clock: the program started, with its clock switched on and shown.
+start_with_clock() {
+    odd_start "$ZALMER"
+    table_origin
+    settings_open
+    settings_choose classic on
+    settings_accept
+    wait_for 5 clock_shown || fail "expected the clock on the table after switching it on"
+}
+
 # ---- another X client destroys the main window ---------------------------------------
 
 # As the Close button ends it: exit code 0, nothing said. With the clock
 # running, the case where a program left behind would keep waking.
-odd_start "$ZALMER"
-table_origin
-settings_open
-settings_choose classic on
-settings_accept
-wait_for 5 clock_shown || fail "expected the clock on the table after switching it on"
+start_with_clock
 xdotool windowclose "$MAIN_WIN" || fail "xdotool could not destroy window $MAIN_WIN"
 wait_exit 10 || fail "main window destroyed by another client: expected the program to end within 10 s; it still runs"
 [ "$EXIT_CODE" -eq 0 ] || flunk "main window destroyed by another client: expected exit code 0; got $EXIT_CODE"
@@ -205,12 +210,7 @@ xsession_stop
 
 # With the clock ticking and the settings dialog open over the table.
 x11_start
-odd_start "$ZALMER"
-table_origin
-settings_open
-settings_choose classic on
-settings_accept
-wait_for 5 clock_shown || fail "expected the clock on the table after switching it on"
+start_with_clock
 settings_open
 kill_x_server "X server killed under a dialog with the clock on"
 finish

@@ -181,10 +181,15 @@ for FACTOR in 1.25 1.5 1.75; do
     wait_for 5 window_hidden || fail "$FACTOR: expected the window to be hidden once minimised; it stays on the screen"
     activate "$MAIN_WIN"
     wait_for 10 window_shown || fail "$FACTOR: expected the window back on the screen once activated; it stays hidden"
-    table_origin
     pointer_away
-    same_after_full_pass() { [ "$(table_signature)" = "$after" ]; }
-    wait_for 5 same_after_full_pass ||
+    # The geometry is read afresh on every try: openbox frames the restored
+    # window again, and a read that comes before it has finds the old frame.
+    same_after_full_pass() {
+        window_geometry "$MAIN_WIN" && grab_has_green_column || return 1
+        table_origin
+        [ "$(table_signature)" = "$after" ]
+    }
+    wait_for 10 same_after_full_pass ||
         flunk "$FACTOR: expected the table after the deal to be what a full repaint shows; they differ"
     stop_pid "$ZPID"
     ZPID=
