@@ -1,36 +1,42 @@
 #include "TableAccessible.h"
 
-#include "TableGeometry.h"
+#include "Speech.h"
 #include "TableSurface.h"
 
+#include <QTimer>
 #include <QWindow>
 
 namespace {
 
 // One place of the table. It holds no state: everything is read from the
 // table when asked, so it can never tell something stale.
-class PlaceAccessible : public QAccessibleInterface {
+class PlaceAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PlaceAccessible(TableSurface *table, int place) : table(table), place(place) {}
+    PlaceAccessible(std::shared_ptr<TableLink> link, int place) : link(std::move(link)), place(place) {}
 
-    bool isValid() const override { return !table.isNull(); }
+    bool isValid() const override { return Table(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return table ? table->window()->windowHandle() : nullptr; }
+    QWindow *window() const override { return Table() ? Table()->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(table.data()); }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(Table()); }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
     QString text(QAccessible::Text type) const override
     {
-        if (!table)
+        if (!Table())
             return {};
         switch (type) {
         case QAccessible::Name:
-            return table->AccessibleName(place);
+            return Speech::PlaceName(Table()->Game(), place);
         case QAccessible::Description:
-            return TableSurface::AccessibleDescription(place);
+            return Speech::PlaceDescription(place);
         default:
             return {};
         }
@@ -39,59 +45,119 @@ public:
 
     QRect rect() const override
     {
-        if (!table)
+        if (!Table())
             return {};
         const QRect card = PlaceRect(place);
-        return {table->mapToGlobal(card.topLeft()), card.size()};
+        return {Table()->mapToGlobal(card.topLeft()), card.size()};
     }
-    // A button: every place can be played, and screen readers speak a
-    // focused button's new name (they pass over list items' names).
+    // A button: every place can be pressed, and screen readers speak a
+    // button that takes the focus.
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.focusable = true;
         state.selectable = Places::IsUpper(place);
-        if (table) {
+        if (const TableSurface *table = Table()) {
             state.focused = table->hasFocus() && table->FocusPlace() == place;
-            state.selected = table->PlaceIsPicked(place);
+            state.selected = table->Game().Picked == place;
             state.invisible = !table->isVisible();
         }
         return state;
     }
 
+    // The press plays the place as Space on it does. It runs from the event
+    // loop: a box it may show must not hold the assistive tool's call.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() || !Table())
+            return;
+        QMetaObject::invokeMethod(
+            Table(), [link = link, place = place] {
+                if (link->Table)
+                    link->Table->PlayPlace(place);
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
 private:
-    QPointer<TableSurface> table;
+    std::shared_ptr<TableLink> link;
     int place;
+
+    TableSurface *Table() const { return link->Table; }
 };
 
-TableAccessible::Listener listening = nullptr;
-
-// The announcer's widget: it paints nothing and takes neither focus nor mouse.
-class Announcer : public QWidget {
+// The status bar that holds the messages, and a message: they paint
+// nothing and take neither focus nor mouse.
+class MessageBar : public QWidget {
 public:
-    explicit Announcer(QWidget *parent) : QWidget(parent)
+    explicit MessageBar(QWidget *parent) : QWidget(parent)
     {
-        setObjectName(QStringLiteral("Announcer"));
+        setObjectName(QStringLiteral("Messages"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(0, 0, 0, 0);
     }
 };
 
+class Message : public QWidget {
+public:
+    Message(QWidget *bar, const QString &text) : QWidget(bar)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        setAccessibleName(text);
+    }
+};
+
+// A reader that comes to a message late (a loaded machine, keys typed
+// quickly) still finds it for this long.
+constexpr int MessageLifetimeMs = 30000;
+
 QAccessibleInterface *TableFactory(const QString &, QObject *object)
 {
     if (auto *table = dynamic_cast<TableSurface *>(object))
         return new TableAccessible(table);
-    if (auto *announcer = dynamic_cast<Announcer *>(object))
-        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    if (auto *message = dynamic_cast<Message *>(object))
+        return new QAccessibleWidget(message, QAccessible::Notification);
+    if (auto *bar = dynamic_cast<MessageBar *>(object))
+        return new QAccessibleWidget(bar, QAccessible::StatusBar);
     return nullptr;
+}
+
+// The line and the character in it of an offset into the table's text,
+// whose lines are joined by a line break.
+struct LineOffset {
+    int Line = -1;
+    int Index = 0;
+};
+
+LineOffset Locate(const PaintedLines &lines, int offset)
+{
+    for (int line = 0; line < int(lines.size()); ++line) {
+        const int length = int(lines[line].Text.size());
+        if (offset <= length)
+            return {line, offset};
+        offset -= length + 1;
+    }
+    return {};
+}
+
+QString Joined(const PaintedLines &lines)
+{
+    QStringList texts;
+    for (const PaintedLine &line : lines)
+        texts << line.Text;
+    return texts.join(QLatin1Char('\n'));
 }
 
 } // namespace
 
 TableAccessible::TableAccessible(TableSurface *table)
-    : QAccessibleWidget(table, QAccessible::Grouping, QStringLiteral("Стол"))
+    : QAccessibleWidget(table, QAccessible::Grouping, QStringLiteral("Стол")), link(table->Link())
 {
 }
 
@@ -108,50 +174,6 @@ void TableAccessible::Install()
     Q_UNUSED(installed);
 }
 
-void TableAccessible::SetListener(Listener listener)
-{
-    listening = listener;
-}
-
-bool TableAccessible::Listening()
-{
-    return listening || QAccessible::isActive();
-}
-
-void TableAccessible::Tell(QAccessibleEvent &event)
-{
-    if (listening)
-        listening(&event);
-    else
-        QAccessible::updateAccessibility(&event);
-}
-
-QWidget *TableAccessible::MakeAnnouncer(QWidget *parent)
-{
-    auto *announcer = new Announcer(parent);
-    announcer->hide();
-    return announcer;
-}
-
-void TableAccessible::Say(QWidget *announcer, const QString &text)
-{
-    if (!announcer)
-        return;
-    announcer->hide();
-    announcer->setAccessibleName(text);
-    if (listening) {
-        QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
-        Tell(shown);
-        return;
-    }
-    announcer->show();   // Qt tells screen readers that it shows
-}
-
-TableSurface *TableAccessible::Table() const
-{
-    return static_cast<TableSurface *>(widget());
-}
-
 void *TableAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TextInterface)
@@ -165,11 +187,9 @@ QString TableAccessible::text(QAccessible::Text type) const
     case QAccessible::Name:
         return QStringLiteral("Стол");
     case QAccessible::Description:
-        return QStringLiteral("Стрелки выбирают место, пробел или Enter делает ход, как щелчок мышью. "
-                              "Цифры от 1 до 9 берут карту верхнего ряда, 0 или T кладёт её на среднюю стопку, "
-                              "Tab или D раздаёт из колоды, Escape снимает выбор, F2 начинает новую игру.");
+        return QStringLiteral("H — клавиши");
     default:
-        return QAccessibleWidget::text(type);
+        return Table() ? QAccessibleWidget::text(type) : QString();
     }
 }
 
@@ -190,10 +210,10 @@ int TableAccessible::childCount() const
 
 QAccessibleInterface *TableAccessible::child(int index) const
 {
-    if (index < 0 || index >= Places::Count)
+    if (index < 0 || index >= Places::Count || !Table())
         return nullptr;
     if (!children[index])
-        children[index] = QAccessible::registerAccessibleInterface(new PlaceAccessible(Table(), index));
+        children[index] = QAccessible::registerAccessibleInterface(new PlaceAccessible(link, index));
     return QAccessible::accessibleInterface(children[index]);
 }
 
@@ -207,6 +227,8 @@ int TableAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *TableAccessible::childAt(int x, int y) const
 {
+    if (!Table())
+        return nullptr;
     const QPoint at = Table()->mapFromGlobal(QPoint(x, y));
     for (int place = 0; place < Places::Count; ++place)
         if (PlaceRect(place).contains(at))
@@ -216,7 +238,7 @@ QAccessibleInterface *TableAccessible::childAt(int x, int y) const
 
 QAccessibleInterface *TableAccessible::focusChild() const
 {
-    return Table()->hasFocus() ? child(Table()->FocusPlace()) : nullptr;
+    return Table() && Table()->hasFocus() ? child(Table()->FocusPlace()) : nullptr;
 }
 
 // ---- The painted words: read only, no selection, no caret ----------------------
@@ -244,9 +266,9 @@ void TableAccessible::setCursorPosition(int) {}
 
 QString TableAccessible::text(int startOffset, int endOffset) const
 {
-    const QString all = Table()->TableText();
+    const QString all = Table() ? Joined(Table()->Words()) : QString();
     if (endOffset < 0 || endOffset > all.size())
-        endOffset = all.size();
+        endOffset = int(all.size());
     if (startOffset < 0 || startOffset > endOffset)
         return {};
     return all.mid(startOffset, endOffset - startOffset);
@@ -254,16 +276,34 @@ QString TableAccessible::text(int startOffset, int endOffset) const
 
 int TableAccessible::characterCount() const
 {
-    return int(Table()->TableText().size());
+    return Table() ? int(Joined(Table()->Words()).size()) : 0;
 }
 
-QRect TableAccessible::characterRect(int) const
+QRect TableAccessible::characterRect(int offset) const
 {
-    return {};
+    if (!Table())
+        return {};
+    const PaintedLines lines = Table()->Words();
+    const LineOffset at = Locate(lines, offset);
+    if (at.Line < 0)
+        return {};
+    const QRect box = CharacterBox(lines[at.Line], at.Index);
+    return {Table()->mapToGlobal(box.topLeft()), box.size()};
 }
 
-int TableAccessible::offsetAtPoint(const QPoint &) const
+int TableAccessible::offsetAtPoint(const QPoint &point) const
 {
+    if (!Table())
+        return -1;
+    const QPoint at = Table()->mapFromGlobal(point);
+    const PaintedLines lines = Table()->Words();
+    int start = 0;
+    for (const PaintedLine &line : lines) {
+        for (int index = 0; index < int(line.Text.size()); ++index)
+            if (CharacterBox(line, index).contains(at))
+                return start + index;
+        start += int(line.Text.size()) + 1;
+    }
     return -1;
 }
 
@@ -274,4 +314,79 @@ QString TableAccessible::attributes(int, int *startOffset, int *endOffset) const
     *startOffset = 0;
     *endOffset = characterCount();
     return {};
+}
+
+// ---- What is told ----------------------------------------------------------------
+
+TableTeller::TableTeller(TableSurface &table, QWidget *beside) : table(table), messages(new MessageBar(beside)) {}
+
+TableTeller::~TableTeller() = default;
+
+void TableTeller::Say(const QString &message)
+{
+    lastSaid = message;
+    Show(message);
+}
+
+void TableTeller::Repeat()
+{
+    if (!lastSaid.isEmpty())
+        Show(lastSaid);
+}
+
+void TableTeller::Show(const QString &message)
+{
+    if (!QAccessible::isActive() || !messages || message.isEmpty())
+        return;
+    if (shown)
+        shown->hide();
+    auto *said = new Message(messages, message);
+    QTimer::singleShot(MessageLifetimeMs, said, &QObject::deleteLater);
+    said->show();   // Qt tells readers that it shows
+    shown = said;
+}
+
+void TableTeller::TellFocus()
+{
+    if (!QAccessible::isActive() || !table.hasFocus())
+        return;
+    if (QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table)) {
+        QAccessibleEvent focus(access->child(table.FocusPlace()), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TableTeller::TellChanges()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table);
+    if (!access)
+        return;
+    const GameView game = table.Game();
+    for (int place = 0; place < Places::Count; ++place) {
+        const QString name = Speech::PlaceName(game, place);
+        if (name == told.Names[place])
+            continue;
+        told.Names[place] = name;
+        QAccessibleEvent changed(access->child(place), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (game.Picked != told.Picked) {
+        if (told.Picked >= 0) {
+            QAccessibleEvent dropped(access->child(told.Picked), QAccessible::SelectionRemove);
+            QAccessible::updateAccessibility(&dropped);
+        }
+        if (game.Picked >= 0) {
+            QAccessibleEvent chosen(access->child(game.Picked), QAccessible::SelectionAdd);
+            QAccessible::updateAccessibility(&chosen);
+        }
+        told.Picked = game.Picked;
+    }
+    const QString text = Joined(table.Words());
+    if (text != told.Text) {
+        QAccessibleTextUpdateEvent changed(&table, 0, told.Text, text);
+        QAccessible::updateAccessibility(&changed);
+        told.Text = text;
+    }
 }

@@ -1,19 +1,30 @@
 #pragma once
 
-#include <QAccessibleWidget>
-#include <QPointer>
-
 #include "TableGeometry.h"
 
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QString>
+
 #include <array>
+#include <memory>
 
 class TableSurface;
 
+// How the table's accessible parts reach the table: null from the moment
+// the table starts being destroyed, so that they read as gone while Qt's
+// own destructors still run.
+struct TableLink {
+    explicit TableLink(TableSurface *table) : Table(table) {}
+    TableSurface *Table;
+};
+
 // The table as screen readers see it: a group of its thirteen places in the
-// order of play, buttons each named by what lies there, with its place described,
-// its screen rectangle, and the focused and selected (picked) states. The
-// table's text is what is painted on it in words: the rules while they lie
-// there, and the clock.
+// order of play, buttons each named by what lies there and whether it is
+// picked, with its place described, its screen rectangle, the focused and
+// selected (picked) states and a press action that plays it. The table's
+// text is what is painted on it in words, with each character's box: the
+// rules while they lie there, and the clock.
 class TableAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TableAccessible(TableSurface *table);
@@ -21,18 +32,6 @@ public:
 
     // Makes Qt ask this class for the table's interface (once per process).
     static void Install();
-
-    // Whether anyone listens to the table's events: a screen reader through
-    // Qt's bridge, or the listener a test sets (null: none).
-    using Listener = void (*)(QAccessibleEvent *event);
-    static void SetListener(Listener listener);
-    static bool Listening();
-    static void Tell(QAccessibleEvent &event);
-
-    // A hidden notification beside the table: shown with a text, it makes
-    // screen readers speak it, also when nothing has the focus to move.
-    static QWidget *MakeAnnouncer(QWidget *parent);
-    static void Say(QWidget *announcer, const QString &text);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;
@@ -59,7 +58,41 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
 private:
-    TableSurface *Table() const;
-
+    std::shared_ptr<TableLink> link;
     mutable std::array<QAccessible::Id, Places::Count> children{};   // registered on first use
+
+    TableSurface *Table() const { return link->Table; }
+};
+
+// What screen readers are told of the table: the changes of the places'
+// names, of the pick and of the painted words, the focused place, and
+// messages. Each message is an object of its own, a notification in a
+// status bar beside the table, whose text never changes: a reader that
+// comes to it late still reads what it said. Without a screen reader
+// nothing is told and nothing is made.
+class TableTeller {
+public:
+    TableTeller(TableSurface &table, QWidget *beside);
+    ~TableTeller();
+
+    void Say(const QString &message);
+    void Repeat();
+    void TellChanges();
+    void TellFocus();
+    const QString &LastSaid() const { return lastSaid; }
+
+private:
+    TableSurface &table;
+    QPointer<QWidget> messages;   // the status bar
+    QPointer<QWidget> shown;      // the last message object
+    QString lastSaid;
+
+    // What screen readers were told last.
+    struct Told {
+        std::array<QString, Places::Count> Names;
+        int Picked = -1;
+        QString Text;
+    } told;
+
+    void Show(const QString &message);
 };

@@ -20,13 +20,13 @@ struct TPilePlace {
     std::int32_t Pile;
 };
 
-// The nine upper piles, then the three lower ones; entry 10 is the target pile.
+// The nine upper piles, then the three lower ones; entry 10 is the target
+// pile. The rest of the game numbers the table by its places (Places below).
 constexpr std::array<TPilePlace, 12> PilePlaces{{
     {25, 25, 0, 0},   {106, 25, 0, 1},  {187, 25, 0, 2},  {268, 25, 0, 3},
     {349, 25, 0, 4},  {430, 25, 0, 5},  {511, 25, 0, 6},  {592, 25, 0, 7},
     {673, 25, 0, 8},  {106, 141, 1, 0}, {187, 141, 1, 1}, {268, 141, 1, 2},
 }};
-constexpr int TargetPlace = 10;
 constexpr QPoint DeckPlace{25, 141};
 constexpr QPoint LabelPlace{186, 240};
 constexpr int ClockRightOffset = 150;
@@ -58,9 +58,10 @@ constexpr bool IsUpper(int place)
     return place >= 0 && place < UpperCount;
 }
 
-// Moves of the keyboard's focus: along a row, to its ends, or to the
-// place straight above or below (the nearest one where the row is shorter).
-enum class Step { Left, Right, First, Last, Up, Down };
+// Moves of the keyboard's focus: along a row, to its ends, to the place
+// straight above or below (the nearest one where the row is shorter), or
+// to the other row in the same way.
+enum class Step { Left, Right, First, Last, Up, Down, OtherRow };
 
 constexpr int Moved(int place, Step step)
 {
@@ -81,6 +82,8 @@ constexpr int Moved(int place, Step step)
         return upper ? place : column;
     case Step::Down:
         return upper ? LowerRow[column < int(LowerRow.size()) ? column : LowerRow.size() - 1] : place;
+    case Step::OtherRow:
+        return Moved(place, upper ? Step::Down : Step::Up);
     }
     return place;
 }
@@ -130,14 +133,21 @@ constexpr Region UpperBand = HitRegion(PlaceTopLeft(0),
                                            - PilePlaces[0].X,
                                        zalmer::CardHeight);
 
-// A point inside a place's card, away from its edges: where a key acts.
-constexpr QPoint PlaceCentre(int place)
+// The place whose card a release at (x, y) hits, by the strict bounds of
+// the regions above; -1 for a release in no place (a gap, the label, the
+// bare table).
+constexpr int PlaceAt(int x, int y)
 {
-    return PlaceTopLeft(place) + QPoint(zalmer::CardWidth / 2, zalmer::CardHeight / 2);
+    for (int place = 0; place < Places::Count; ++place)
+        if (PlaceRegion(place).Contains(x, y))
+            return place;
+    return -1;
 }
 
 static_assert(DeckRegion.Left == 25 && DeckRegion.Right == 96 && DeckRegion.Top == 141 && DeckRegion.Bottom == 237);
 static_assert(UpperBand.Left == 25 && UpperBand.Right == 754 && UpperBand.Top == 25 && UpperBand.Bottom == 121);
 static_assert(TargetRegion.Left == 187 && TargetRegion.Right == 258 && TargetRegion.Top == 141
               && TargetRegion.Bottom == 237);
-static_assert(Places::PileEntry(Places::Target) == TargetPlace);
+static_assert(Places::PileEntry(Places::Target) == 10, "the target pile is entry 10 of PilePlaces");
+static_assert(PlaceAt(25, 141) == -1 && PlaceAt(26, 142) == Places::Deck && PlaceAt(100, 60) == -1
+              && PlaceAt(95, 120) == 0 && PlaceAt(96, 120) == -1);

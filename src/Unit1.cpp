@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "CardNames.h"
 #include "MenuBarStyle.h"
 #include "Shell.h"
 #include "Unit2.h"
@@ -97,13 +96,13 @@ TForm1::TForm1(QWidget *Owner)
     // Double-buffered, opaque painting: the table surface composes every
     // pass in its own image and never lets the window be erased first.
     surface = new TableSurface(this, IList,
-                               {[this] { return GameScene(); }, [this] { FormPaint(surface); },
+                               {[this] { return GameScene(); }, [this] { return View(); },
+                                [this] { FormPaint(surface); },
                                 [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
                                     FormMouseUp(surface, button, shift, x, y);
                                 },
-                                [this](int place) { ActOnPlace(place); }, [this] { DropPick(); },
-                                [this] { mnuNew_GameClick(ui->mnuNew_Game); },
-                                [this](int place) { return PlaceName(place); }});
+                                [this](int place) { PlayPlace(place); }, [this] { DropPick(); },
+                                [this] { mnuNew_GameClick(ui->mnuNew_Game); }});
     setCentralWidget(surface);
     surface->setFocus();
     ClockTimer = new QTimer(this);
@@ -141,6 +140,8 @@ void TForm1::ConnectMenu()
         connect(item, &QAction::triggered, this, [this, item, handler] {
             (this->*handler)(item);
             surface->setFocus(Qt::OtherFocusReason);
+            if (item == ui->mnuNew_Game)
+                surface->TellNewDeal();
         });
     };
     command(ui->mnuNew_Game, &TForm1::mnuNew_GameClick);
@@ -186,15 +187,29 @@ void TForm1::FormMouseUp(QObject *, Qt::MouseButton Button, Qt::KeyboardModifier
     Play = zalmer::PlayCount{};                         // 1. every release starts a new count
     if (Button == Qt::RightButton)                      // 2. the right button does nothing
         return;
-    if (DeckRegion.Contains(X, Y)) {                    // 3. the deck: three new cards, or the loss
+    const int place = PlaceAt(X, Y);                    // 3.-5. the deck, an upper card, the target
+    if (place >= 0) {
+        PlayPlace(place);
+        return;
+    }
+    if (UpperBand.Contains(X, Y))                       // 4. a gap of the upper row drops the pick
+        Selection.PickedRank = -1;
+    Invalidate();                                       // 6. also outside the regions
+}
+
+// Plays a place as a left release on its card: every input comes here.
+void TForm1::PlayPlace(int place)
+{
+    Play = zalmer::PlayCount{};
+    if (place == Places::Deck) {                        // 3. three new cards, or the loss
         ReleaseOnDeck();
         return;
     }
-    if (UpperBand.Contains(X, Y))                       // 4. the upper row: the pick
-        PickUpperCard(X, Y);
-    else if (TargetRegion.Contains(X, Y) && !AttemptOnTarget())   // 5. the target pile
+    if (Places::IsUpper(place))                         // 4. the pick
+        PickUpperCard(place);
+    else if (place == Places::Target && !AttemptOnTarget())   // 5. the target pile
         return;
-    Invalidate();                                       // 6. also outside the regions
+    Invalidate();                                       // 6. the lower side piles too
     if (Play.GameWon)                                   // 7.
         AnnounceWin();
 }
@@ -212,20 +227,13 @@ void TForm1::ReleaseOnDeck()
     mnuNew_GameClick(ui->mnuNew_Game);
 }
 
-void TForm1::PickUpperCard(int X, int Y)
+void TForm1::PickUpperCard(int place)
 {
-    Selection.PickedRank = -1;
-    for (int i = 0; i < zalmer::PilesPerRow; ++i) {
-        const TPilePlace &place = PilePlaces[i];
-        if (PlaceRegion(Places::OfPileEntry(i)).Contains(X, Y)) {
-            Selection.FromRow = place.Row;
-            Selection.FromPile = place.Pile;
-            const zalmer::TCard top = Cards.TakeTop(place.Row, place.Pile, true);
-            if (top.Present)
-                Selection.PickedRank = top.Rank;
-            return;
-        }
-    }
+    const TPilePlace &pile = PilePlaces[Places::PileEntry(place)];
+    Selection.FromRow = pile.Row;
+    Selection.FromPile = pile.Pile;
+    const zalmer::TCard top = Cards.TakeTop(pile.Row, pile.Pile, true);
+    Selection.PickedRank = top.Present ? top.Rank : -1;
 }
 
 // Lays the picked card on the target pile when the ranks match; false when
@@ -235,11 +243,12 @@ bool TForm1::AttemptOnTarget()
     Selection.TargetRank = -1;
     if (Selection.PickedRank == -1)
         return false;
-    TargetRow = PilePlaces[TargetPlace].Row;
-    TargetPile = PilePlaces[TargetPlace].Pile;
-    const zalmer::TCard target = Cards.TakeTop(TargetRow, TargetPile, true);
-    if (target.Present)
-        Selection.TargetRank = target.Rank;
+    const TPilePlace &target = PilePlaces[Places::PileEntry(Places::Target)];   // entry 10
+    TargetRow = target.Row;
+    TargetPile = target.Pile;
+    const zalmer::TCard top = Cards.TakeTop(TargetRow, TargetPile, true);
+    if (top.Present)
+        Selection.TargetRank = top.Rank;
     if (Selection.TargetRank == Selection.PickedRank)
         Cards.MoveTop(Selection.FromRow, Selection.FromPile, TargetRow, TargetPile);
     Selection.PickedRank = -1;   // each attempt uses up the pick
@@ -264,7 +273,6 @@ void TForm1::mnuNew_GameClick(QObject *)
 {
     NewLayout();
     PaintTable();
-    surface->Announce(QStringLiteral("Новая раскладка"));
 }
 
 void TForm1::mnuExitClick(QObject *)
@@ -287,9 +295,11 @@ int TForm1::PileImage(int Row, int Pile) const
 TableScene TForm1::GameScene() const
 {
     TableScene scene;
-    for (std::size_t i = 0; i < PilePlaces.size(); ++i)
-        scene.PileImages[i] = PileImage(PilePlaces[i].Row, PilePlaces[i].Pile);
-    scene.DeckImage = DeckImage(Cards.DeckHasCards(), ClassicInterface);
+    for (int place = 0; place < Places::Count; ++place) {
+        const int entry = Places::PileEntry(place);
+        scene.Pictures[place] = entry < 0 ? DeckImage(Cards.DeckHasCards(), ClassicInterface)
+                                          : PileImage(PilePlaces[entry].Row, PilePlaces[entry].Pile);
+    }
     if (Selection.PickedRank != -1)
         scene.Picked = Places::OfPileEntry(Selection.FromPile);
     if (!ClassicInterface && Background && !backgroundTile.isNull())
@@ -306,7 +316,7 @@ void TForm1::PaintTable()
     const TableScene scene = surface->CurrentScene();
     surface->DrawOnTable([&](QPainter &canvas) { PaintScene(canvas, scene, IList); });
     if (scene.Tile)
-        surface->ForgetDrawnText();   // the tiles cover what was drawn
+        surface->ForgetDrawnWords();   // the tiles cover what was drawn
 }
 
 void TForm1::FormPaint(QObject *)
@@ -371,16 +381,12 @@ void TForm1::ClockTimerTimer(QObject *)
 void TForm1::RulesClick(QObject *)
 {
     ClockOff = true;
-    const QString said =
-        RulesTitle + QLatin1Char('\n') + QStringList(RulesText.begin(), RulesText.end()).join(QLatin1Char('\n'));
-    surface->DrawOnTable([](QPainter &canvas) {
-        canvas.setPen(Qt::white);
-        canvas.setFont(RulesFont(Tahoma14pt, true));
-        TextOut(canvas, 400, 200, RulesTitle);
-        canvas.setFont(RulesFont(Tahoma11pt, false));
-        for (int i = 0; i < int(RulesText.size()); ++i)
-            TextOut(canvas, 20, 270 + 25 * i, RulesText[i]);
-    }, said);
+    PaintedLines lines{{RulesFont(Tahoma14pt, true), {400, 200}, RulesTitle}};
+    for (int i = 0; i < int(RulesText.size()); ++i)
+        lines.push_back({RulesFont(Tahoma11pt, false), {20, 270 + 25 * i}, RulesText[i]});
+    surface->DrawOnTable([&lines](QPainter &canvas) { PaintLines(canvas, lines); }, lines);
+    // Read out too: a player who cannot see the table hears them.
+    surface->Say(Speech::RulesReading(RulesTitle, QStringList(RulesText.begin(), RulesText.end())));
 }
 
 void TForm1::NastrojkiClick(QObject *)
@@ -424,70 +430,22 @@ void TForm1::ShowCentred()
 {
     // The pictures of the first frame are read on the other core while the
     // window is mapped.
-    const TableScene scene = GameScene();
-    std::array<int, PilePlaces.size() + 1> shown{};
-    std::copy(scene.PileImages.begin(), scene.PileImages.end(), shown.begin());
-    shown.back() = scene.DeckImage;
     const QScreen *screen = QGuiApplication::primaryScreen();
-    IList.Preload(shown, screen ? screen->devicePixelRatio() : 1.0);
+    IList.Preload(GameScene().Pictures, screen ? screen->devicePixelRatio() : 1.0);
     Shell::ShowCentredOnDesktop(*this, QSize(OuterWidth, OuterHeight));
 }
 
-// ---- Keyboard play and what a screen reader is told --------------------------------
+// ---- What a player hears ----------------------------------------------------------
 
-namespace {
-
-int UpperCardsLeft(const std::array<int, PilePlaces.size()> &tops)
+GameView TForm1::View() const
 {
-    return int(std::count_if(tops.begin(), tops.begin() + zalmer::PilesPerRow, zalmer::Images::IsFace));
-}
-
-} // namespace
-
-TForm1::Snapshot TForm1::TakeSnapshot() const
-{
-    Snapshot shot;
-    shot.Picked = Selection.PickedRank;
-    shot.FromPile = Selection.FromPile;
-    shot.Tops = GameScene().PileImages;
-    shot.Deals = deals;
-    return shot;
-}
-
-void TForm1::ActOnPlace(int place)
-{
-    const Snapshot before = TakeSnapshot();
-    const QPoint at = PlaceCentre(place);
-    FormMouseUp(surface, Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
-    surface->Announce(WhatHappened(place, before, TakeSnapshot()));
-}
-
-QString TForm1::WhatHappened(int place, const Snapshot &before, const Snapshot &after) const
-{
-    if (after.Deals != before.Deals)
-        return QStringLiteral("Новая раскладка");
-    if (place == Places::Deck) {
-        QStringList dealt;
-        for (std::size_t entry = zalmer::PilesPerRow; entry < PilePlaces.size(); ++entry)
-            dealt << CardName(after.Tops[entry]);
-        return QStringLiteral("Открыты: %1").arg(dealt.join(QStringLiteral(", ")));
-    }
-    if (Places::IsUpper(place)) {
-        if (after.Picked != -1)
-            return QStringLiteral("Выбрана");
-        return before.Picked != -1 ? QStringLiteral("Здесь нечего выбрать, выбор снят")
-                                   : QStringLiteral("Здесь нечего выбрать");
-    }
-    if (place != Places::Target)
-        return QStringLiteral("Здесь хода нет");
-    if (before.Picked == -1)
-        return QStringLiteral("Сначала выберите карту верхнего ряда");
-    if (after.Tops[TargetPlace] != before.Tops[TargetPlace])
-        return QStringLiteral("Переложена сюда с места %1 верхнего ряда; там осталось %2")
-            .arg(before.FromPile + 1)
-            .arg(CountOfCards(UpperCardsLeft(after.Tops)));
-    return QStringLiteral("Не совпадает по достоинству: %1 и %2. Выбор снят")
-        .arg(RankName(before.Picked), RankName(before.Tops[TargetPlace] % zalmer::RankCount));
+    GameView game;
+    game.Pictures = GameScene().Pictures;
+    if (Selection.PickedRank != -1)
+        game.Picked = Places::OfPileEntry(Selection.FromPile);
+    game.DeckLeft = Cards.CardsInDeck();
+    game.Deals = deals;
+    return game;
 }
 
 void TForm1::DropPick()
@@ -496,16 +454,4 @@ void TForm1::DropPick()
         return;
     Selection.PickedRank = -1;
     Invalidate();
-    surface->Announce(QStringLiteral("Выбор снят"));
-}
-
-QString TForm1::PlaceName(int place) const
-{
-    if (place == Places::Deck) {
-        const int left = Cards.CardsInDeck();
-        return left > 0 ? QStringLiteral("Колода: %1").arg(CountOfCards(left)) : QStringLiteral("Колода пуста");
-    }
-    const TPilePlace &pile = PilePlaces[Places::PileEntry(place)];
-    const int image = PileImage(pile.Row, pile.Pile);
-    return zalmer::Images::IsFace(image) ? CardName(image) : QStringLiteral("Пусто");
 }

@@ -68,8 +68,10 @@ public:
     void FormCreate(QObject *Sender, const QString &tileResource = QStringLiteral("ZALMER"));
     void FormDestroy(QObject *Sender);
 
-    // Table events.
+    // Table events. A release finds its place by the hit regions and plays
+    // it; a key and an assistive tool play a place straight away.
     void FormMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PlayPlace(int place);
     void FormPaint(QObject *Sender);
 
     // Menu commands and the clock's tick.
@@ -128,21 +130,11 @@ private:
 
     // The regions of a release on the table.
     void ReleaseOnDeck();
-    void PickUpperCard(int X, int Y);
+    void PickUpperCard(int place);
     bool AttemptOnTarget();
     void CountEmptyUpperPiles();
 
-    // Keyboard play: a key on a place plays as a left click there, and a
-    // screen reader is told what it did.
-    struct Snapshot {
-        int Picked = -1;
-        int FromPile = 0;
-        std::array<int, PilePlaces.size()> Tops{};
-        int Deals = 0;
-    };
-    Snapshot TakeSnapshot() const;
-    void ActOnPlace(int place);
-    QString WhatHappened(int place, const Snapshot &before, const Snapshot &after) const;
+    // The game as a player hears it, and the pick dropped by a key.
+    GameView View() const;
     void DropPick();
-    QString PlaceName(int place) const;
 };

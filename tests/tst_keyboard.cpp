@@ -1,7 +1,5 @@
-#include "CardNames.h"
 #include "FocusFrameStyle.h"
 #include "Startup.h"
-#include "TableAccessible.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -62,7 +60,7 @@ void PressKeys(TForm1 &form, const Presses &presses)
 void ClickPlaces(TForm1 &form, const QList<int> &places)
 {
     for (const int place : places) {
-        const QPoint at = PlaceCentre(place);
+        const QPoint at = PlaceRect(place).center();
         QTest::mouseClick(form.Surface(), Qt::LeftButton, Qt::NoModifier, at);
     }
 }
@@ -111,22 +109,6 @@ double Contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// Collects what the table tells screen readers.
-struct Told {
-    int Type;
-    int Child;
-    QString Name;
-};
-QList<Told> told;
-
-void Listen(QAccessibleEvent *event)
-{
-    QAccessibleInterface *about = event->accessibleInterface();
-    QAccessibleInterface *parent = about ? about->parent() : nullptr;
-    const int child = parent ? parent->indexOfChild(about) : -1;
-    told.append({int(event->type()), child, about ? about->text(QAccessible::Name) : QString()});
-}
-
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -151,13 +133,6 @@ private slots:
     void menuBarShowsTheKeyboardsItem();
     void focusComesBackAfterACommandOnTheBar();
 
-    void namesTellWhatLiesThere();
-    void statesAndRectangles();
-    void actionsAreTold_data();
-    void actionsAreTold();
-    void paintedWordsAreText();
-    void cardNames_data();
-    void cardNames();
     void dialogFocusFrameStandsOut_data();
     void dialogFocusFrameStandsOut();
 
@@ -168,14 +143,12 @@ private:
 
 void TestKeyboard::init()
 {
-    told.clear();
     Selection = TSelection{};
 }
 
 void TestKeyboard::cleanup()
 {
     form.reset();
-    TableAccessible::SetListener(nullptr);
 }
 
 void TestKeyboard::ShowSample(Look look)
@@ -219,6 +192,10 @@ void TestKeyboard::focusMoves_data()
     QTest::newRow("right along the lower row") << deck << int(Qt::Key_Right) << deck + 1;
     QTest::newRow("end in the lower row") << deck << int(Qt::Key_End) << target + 1;
     QTest::newRow("down in the lower row stays") << target << int(Qt::Key_Down) << target;
+    QTest::newRow("Tab: to the lower row") << 2 << int(Qt::Key_Tab) << target;
+    QTest::newRow("Tab: back to the upper row") << target + 1 << int(Qt::Key_Tab) << 3;
+    QTest::newRow("Shift+Tab: to the upper row") << target << int(Qt::Key_Backtab) << 2;
+    QTest::newRow("Shift+Tab: to the lower row") << 0 << int(Qt::Key_Backtab) << deck;
 }
 
 void TestKeyboard::focusMoves()
@@ -248,18 +225,20 @@ void TestKeyboard::keysPlayAsClicks_data()
         << Presses{{Qt::Key_1}, {Qt::Key_T}, {Qt::Key_5}, {Qt::Key_T}} << QList<int>{0, target, 4, target};
     QTest::newRow("Russian layout: Е lays on the target")
         << Presses{{Qt::Key_5}, {0x0415}} << QList<int>{4, target};
-    QTest::newRow("Tab deals three") << Presses{{Qt::Key_Tab}} << QList<int>{deck};
+    QTest::newRow("D deals three") << Presses{{Qt::Key_D}} << QList<int>{deck};
     QTest::newRow("D deals, and so does В") << Presses{{Qt::Key_D}, {0x0412}} << QList<int>{deck, deck};
     QTest::newRow("Space on the focused place")
         << Presses{{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Space}} << QList<int>{2};
     QTest::newRow("Enter on the target after arrows")
-        << Presses{{Qt::Key_5}, {Qt::Key_Down}, {Qt::Key_Left}, {Qt::Key_Return}}
+        << Presses{{Qt::Key_5}, {Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Down}, {Qt::Key_Return}}
         << QList<int>{4, target};
     QTest::newRow("keypad Enter on a lower side pile keeps the pick")
-        << Presses{{Qt::Key_5}, {Qt::Key_Down}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Up}, {Qt::Key_Up}}
+        << Presses{{Qt::Key_5}, {Qt::Key_End}, {Qt::Key_Tab}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Up}}
         << QList<int>{4, target + 1};
-    QTest::newRow("pick survives a deal") << Presses{{Qt::Key_2}, {Qt::Key_Tab}, {Qt::Key_0}}
+    QTest::newRow("pick survives a deal") << Presses{{Qt::Key_2}, {Qt::Key_D}, {Qt::Key_0}}
                                           << QList<int>{1, deck, target};
+    QTest::newRow("Tab never deals") << Presses{{Qt::Key_Tab}, {Qt::Key_Backtab}, {Qt::Key_Tab}, {Qt::Key_Space}}
+                                     << QList<int>{deck};
     QTest::newRow("an empty pile picks nothing")
         << Presses{{Qt::Key_5}, {Qt::Key_0}, {Qt::Key_5}, {Qt::Key_0}} << QList<int>{4, target, 4, target};
 }
@@ -310,7 +289,8 @@ void TestKeyboard::ringAndPickShownOnlyForTheKeyboard()
     QVERIFY(PaintNow(*form));
     const QImage mouseOnly = form->Surface()->ScreenImage();
 
-    QTest::keyClick(form->Surface(), Qt::Key_3);   // picks the queen on pile 2
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space})   // picks the queen on pile 2
+        QTest::keyClick(form->Surface(), key);
     QVERIFY(PaintedAfresh(*form));
     const TableScene scene = form->Surface()->CurrentScene();
     QCOMPARE(scene.FocusRing, 2);
@@ -408,7 +388,7 @@ void TestKeyboard::focusComesBackAfterABox()
     table.DeckLeft = 0;
     Arrange(*form, table);
     ModalCloser closer;
-    QTest::keyClick(form->Surface(), Qt::Key_Tab);   // the used-up deck: the loss box, then a new deal
+    QTest::keyClick(form->Surface(), Qt::Key_D);   // the used-up deck: the loss box, then a new deal
     QCOMPARE(closer.Texts, QStringList{LossMessage});
     form->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
@@ -422,6 +402,10 @@ void TestKeyboard::menuBarShowsTheKeyboardsItem()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto *bar = form->findChild<QMenuBar *>();
     QVERIFY(bar);
+    QTest::keyClick(form->Surface(), Qt::Key_Right);   // the ring on place 1
+    QVERIFY(PaintedAfresh(*form));
+    const QPoint ringBand = PlaceRect(1).topLeft() + QPoint(-3, 40);
+    QCOMPARE(QColor(form->Surface()->ScreenImage().pixel(ringBand)), QColor(Qt::yellow));
     const QImage before = bar->grab().toImage();
     QTest::keyClick(form->Surface(), Qt::Key_Alt, Qt::AltModifier);
     QTRY_VERIFY(bar->hasFocus());
@@ -429,8 +413,13 @@ void TestKeyboard::menuBarShowsTheKeyboardsItem()
     const QRect first = bar->actionGeometry(bar->actions().value(0));
     const QImage keyed = bar->grab().toImage();
     QVERIFY2(keyed.copy(first) != before.copy(first), "the item the keyboard is on looks as before");
+    // One focus mark at a time: the table's ring goes while the bar has the keyboard.
+    QVERIFY(PaintedAfresh(*form));
+    QCOMPARE(QColor(form->Surface()->ScreenImage().pixel(ringBand)), QColor::fromRgb(TableGreen));
     QTest::keyClick(bar, Qt::Key_Escape);
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+    QVERIFY(PaintedAfresh(*form));
+    QCOMPARE(QColor(form->Surface()->ScreenImage().pixel(ringBand)), QColor(Qt::yellow));
 }
 
 // "Настройки" lies on the bar itself: chosen by keys, it used to leave the
@@ -450,179 +439,6 @@ void TestKeyboard::focusComesBackAfterACommandOnTheBar()
     QTRY_COMPARE(closer.Closed, 1);
     form->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
-}
-
-// ---- Screen readers -------------------------------------------------------------
-
-void TestKeyboard::namesTellWhatLiesThere()
-{
-    ShowSample();
-    Arrangement table = SampleTable();
-    table.Upper[6].clear();
-    table.Upper[1] = {Card(Diamonds, Six)};
-    table.Upper[3] = {Card(Spades, Ace)};
-    Arrange(*form, table);
-    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(form->Surface());
-    QVERIFY(access);
-    QCOMPARE(access->childCount(), Places::Count);
-    const QStringList expected{
-        "Туз треф",  "Шестёрка бубен", "Дама червей",    "Туз пик",        "Десятка пик", "Девятка треф",
-        "Пусто",     "Семёрка треф",   "Шестёрка треф",  "Колода: 24 карты", "Туз бубен", "Десятка червей",
-        "Король бубен"};
-    for (int place = 0; place < Places::Count; ++place)
-        QCOMPARE(access->child(place)->text(QAccessible::Name), expected[place]);
-    QVERIFY(access->child(Places::Target)->text(QAccessible::Description).contains("средняя"));
-    QCOMPARE(access->child(4)->text(QAccessible::Description), QStringLiteral("Верхний ряд, место 5 из 9"));
-
-    table.DeckLeft = 0;
-    Arrange(*form, table);
-    QCOMPARE(access->child(Places::Deck)->text(QAccessible::Name), QStringLiteral("Колода пуста"));
-}
-
-void TestKeyboard::statesAndRectangles()
-{
-    ShowSample();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(form->Surface());
-    QTest::keyClick(form->Surface(), Qt::Key_4);
-    for (int place = 0; place < Places::Count; ++place) {
-        QAccessibleInterface *child = access->child(place);
-        QCOMPARE(child->state().focused, place == 3);
-        QCOMPARE(child->state().selected, place == 3);
-        QCOMPARE(child->rect(), QRect(form->Surface()->mapToGlobal(PlaceRect(place).topLeft()), PlaceRect(place).size()));
-        QCOMPARE(access->childAt(child->rect().center().x(), child->rect().center().y()), child);
-        QCOMPARE(access->indexOfChild(child), place);
-    }
-    QCOMPARE(access->focusChild(), access->child(3));
-}
-
-void TestKeyboard::actionsAreTold_data()
-{
-    QTest::addColumn<Presses>("keys");
-    QTest::addColumn<int>("place");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inPlace");     // the focus stayed: the announcer says it
-    QTest::addColumn<int>("selection");    // the selection event told for the place, or 0
-
-    const int target = Places::Target;
-    const int add = QAccessible::SelectionAdd;
-    const int remove = QAccessible::SelectionRemove;
-    QTest::newRow("a pick") << Presses{{Qt::Key_3}} << 2 << "Дама червей. Выбрана" << false << add;
-    QTest::newRow("a move") << Presses{{Qt::Key_5}, {Qt::Key_0}} << target
-                            << "Десятка пик. Переложена сюда с места 5 верхнего ряда; там осталось 8 карт" << false
-                            << 0;
-    QTest::newRow("no match") << Presses{{Qt::Key_2}, {Qt::Key_0}} << target
-                              << "Десятка червей. Не совпадает по достоинству: король и десятка. Выбор снят" << false
-                              << 0;
-    QTest::newRow("nothing picked") << Presses{{Qt::Key_0}} << target
-                                    << "Десятка червей. Сначала выберите карту верхнего ряда" << false << 0;
-    QTest::newRow("three new cards") << Presses{{Qt::Key_Tab}} << int(Places::Deck) << "deal" << false << 0;
-    QTest::newRow("three more, the focus in place")
-        << Presses{{Qt::Key_Tab}, {Qt::Key_Tab}} << int(Places::Deck) << "deal" << true << 0;
-    QTest::newRow("the pick dropped in place") << Presses{{Qt::Key_3}, {Qt::Key_Escape}} << 2
-                                               << "Дама червей. Выбор снят" << true << remove;
-    QTest::newRow("a new deal in place") << Presses{{Qt::Key_F2}} << 0 << "" << true << 0;
-}
-
-void TestKeyboard::actionsAreTold()
-{
-    QFETCH(Presses, keys);
-    QFETCH(int, place);
-    QFETCH(QString, name);
-    QFETCH(bool, inPlace);
-    QFETCH(int, selection);
-
-    ShowSample();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    TableAccessible::SetListener(Listen);
-    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(form->Surface());
-    form->Surface()->TellChanges();   // what a reader knows before the keys
-    told.clear();
-    PressKeys(*form, keys);
-
-    const QString said = access->child(place)->text(QAccessible::Name);
-    if (name == QLatin1String("deal")) {
-        // The deck's cards lie as the shuffle left them: the names are read off the model.
-        QStringList dealt;
-        for (int pile = 0; pile < 3; ++pile)
-            dealt << CardName(form->PileImage(LowerRow, pile));
-        name = QStringLiteral("Колода: %1. Открыты: ").arg(CountOfCards(CardsOf(*form).CardsInDeck()))
-               + dealt.join(QStringLiteral(", "));
-    }
-    if (name.isEmpty())
-        QVERIFY2(said.endsWith(QStringLiteral(". Новая раскладка")), qPrintable(said));
-    else
-        QCOMPARE(said, name);
-    const auto toldAbout = [](int type, int child, const QString &text) {
-        return std::any_of(told.begin(), told.end(), [&](const Told &event) {
-            return event.Type == type && event.Child == child && event.Name == text;
-        });
-    };
-    QVERIFY2(toldAbout(QAccessible::NameChanged, place, said), "no name change told for the focused place");
-    const auto toldOfType = [](int type, const std::function<bool(const Told &)> &also) {
-        return std::any_of(told.begin(), told.end(), [&](const Told &event) { return event.Type == type && also(event); });
-    };
-    if (place != 0)   // the focus moved there
-        QVERIFY2(toldOfType(QAccessible::Focus, [&](const Told &event) { return event.Child == place; }),
-                 "the focus on the place was not told");
-    // Where the focus stays, the announcer shows with the place's new name.
-    QCOMPARE(toldOfType(QAccessible::ObjectShow, [&](const Told &event) { return event.Name == said; }), inPlace);
-    if (selection)
-        QVERIFY2(toldOfType(selection, [&](const Told &event) { return event.Child == place; }),
-                 "the change of the pick was not told");
-}
-
-void TestKeyboard::paintedWordsAreText()
-{
-    ShowSample();
-    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(form->Surface());
-    QAccessibleTextInterface *text = access->textInterface();
-    QVERIFY(text);
-    QCOMPARE(text->characterCount(), 0);
-
-    form->RulesClick(nullptr);
-    const QString rules = text->text(0, text->characterCount());
-    QVERIFY(rules.startsWith(RulesTitle + QLatin1Char('\n') + RulesText[0]));
-    QVERIFY(rules.endsWith(RulesText[8]));
-
-    // A repaint from the game state wipes the rules, and their words go too.
-    QTest::keyClick(form->Surface(), Qt::Key_Right);
-    QVERIFY(PaintedAfresh(*form));
-    QCOMPARE(text->characterCount(), 0);
-
-    ClockText = QStringLiteral("05.03.2006 г. 09:07");
-    ClockOff = false;
-    form->Repaint();
-    QCOMPARE(text->text(0, text->characterCount()), ClockText);
-    ClockOff = true;
-    form->Repaint();
-    QCOMPARE(text->characterCount(), 0);
-}
-
-void TestKeyboard::cardNames_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("1") << 1 << "1 карта";
-    QTest::newRow("3") << 3 << "3 карты";
-    QTest::newRow("0") << 0 << "0 карт";
-    QTest::newRow("11") << 11 << "11 карт";
-    QTest::newRow("12") << 12 << "12 карт";
-    QTest::newRow("21") << 21 << "21 карта";
-    QTest::newRow("24") << 24 << "24 карты";
-}
-
-void TestKeyboard::cardNames()
-{
-    QFETCH(int, count);
-    QFETCH(QString, words);
-    QCOMPARE(CountOfCards(count), words);
-    QCOMPARE(CardName(Images::Face(Hearts, Queen)), QStringLiteral("Дама червей"));
-    QCOMPARE(CardName(Images::Face(Diamonds, Six)), QStringLiteral("Шестёрка бубен"));
-    QCOMPARE(CardName(Images::Face(Spades, Ace)), QStringLiteral("Туз пик"));
-    QCOMPARE(CardName(Images::Face(Clubs, Eight)), QStringLiteral("Восьмёрка треф"));
 }
 
 void TestKeyboard::dialogFocusFrameStandsOut_data()

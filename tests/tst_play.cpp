@@ -106,7 +106,7 @@ private:
     }
     void Click(const TPilePlace &place) { Release(place.X + 30, place.Y + 40); }
     void ClickDeck() { Release(DeckPlace.x() + 30, DeckPlace.y() + 40); }
-    void ClickTarget() { Click(PilePlaces[TargetPlace]); }
+    void ClickTarget() { Click(PilePlaces[10]); }
     int PaintsAfter(const std::function<void()> &action)
     {
         Settle();

@@ -64,7 +64,7 @@ QRect HotRect(int which)
     if (which < zalmer::PilesPerRow)
         return QRect(PilePlaces[which].X, PilePlaces[which].Y, CardWidth, CardHeight);
     if (which == zalmer::PilesPerRow)
-        return QRect(PilePlaces[TargetPlace].X, PilePlaces[TargetPlace].Y, CardWidth, CardHeight);
+        return QRect(PilePlaces[10].X, PilePlaces[10].Y, CardWidth, CardHeight);
     return QRect(DeckPlace, QSize(CardWidth, CardHeight));
 }
 

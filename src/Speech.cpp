@@ -1,0 +1,197 @@
+#include "Speech.h"
+
+#include "CardNames.h"
+#include "CardImages.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using zalmer::Images::IsFace;
+
+// Queens and the numbered ranks are feminine in Russian; aces, kings and
+// jacks masculine.
+bool IsFeminine(int picture)
+{
+    const int rank = picture % zalmer::RankCount;
+    return rank != zalmer::Ace && rank != zalmer::King && rank != zalmer::Jack;
+}
+
+QString Picked(int picture)
+{
+    return IsFeminine(picture) ? QStringLiteral("выбрана") : QStringLiteral("выбран");
+}
+
+QString Moved(int picture)
+{
+    return IsFeminine(picture) ? QStringLiteral("переложена") : QStringLiteral("переложен");
+}
+
+QString LowerFirst(const QString &text)
+{
+    return text.isEmpty() ? text : text.left(1).toLower() + text.mid(1);
+}
+
+// A card in the middle of a sentence: "валет пик".
+QString Card(int picture)
+{
+    return LowerFirst(CardName(picture));
+}
+
+int UpperCardsLeft(const GameView &game)
+{
+    return int(std::count_if(game.Pictures.begin(), game.Pictures.begin() + Places::UpperCount, IsFace));
+}
+
+QString DeckLeft(int count)
+{
+    return count > 0 ? QStringLiteral("В колоде %1").arg(Speech::CardsLeft(count)) : QStringLiteral("Колода пуста");
+}
+
+// "1 туз пик, 2 пусто, …": each upper place by its number.
+QString UpperRow(const GameView &game)
+{
+    QStringList places;
+    for (int place = 0; place < Places::UpperCount; ++place) {
+        const int picture = game.Pictures[place];
+        places << QStringLiteral("%1 %2").arg(place + 1).arg(IsFace(picture) ? Card(picture) : QStringLiteral("пусто"));
+    }
+    return places.join(QStringLiteral(", "));
+}
+
+QString PileOrEmpty(int picture)
+{
+    return IsFace(picture) ? Card(picture) : QStringLiteral("пусто");
+}
+
+} // namespace
+
+namespace Speech {
+
+QString CardsLeft(int count)
+{
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return (one ? QStringLiteral("осталась ") : QStringLiteral("осталось ")) + CountOfCards(count);
+}
+
+QString PlaceName(const GameView &game, int place)
+{
+    if (place == Places::Deck) {
+        return game.DeckLeft > 0 ? QStringLiteral("Колода: %1").arg(CountOfCards(game.DeckLeft))
+                                 : QStringLiteral("Колода пуста: нажатие на неё закончит игру");
+    }
+    const int picture = game.Pictures[place];
+    if (!IsFace(picture))
+        return QStringLiteral("Пусто");
+    if (place == game.Picked)
+        return CardName(picture) + QStringLiteral(", ") + Picked(picture);
+    return CardName(picture);
+}
+
+QString PlaceDescription(int place)
+{
+    switch (place) {
+    case Places::Deck:
+        return QStringLiteral("сдаёт по карте на нижние стопки");
+    case Places::LowerLeft:
+        return QStringLiteral("левая стопка");
+    case Places::Target:
+        return QStringLiteral("средняя стопка");
+    case Places::LowerRight:
+        return QStringLiteral("правая стопка");
+    default:
+        return QStringLiteral("место %1").arg(place + 1);
+    }
+}
+
+QString PlayResult(int place, const GameView &before, const GameView &after)
+{
+    if (after.Deals != before.Deals)
+        return NewDeal(after);
+    if (place == Places::Deck) {
+        QStringList dealt;
+        for (const int lower : {Places::LowerLeft, Places::Target, Places::LowerRight})
+            dealt << Card(after.Pictures[lower]);
+        return QStringLiteral("Сдано: %1. %2").arg(dealt.join(QStringLiteral(", ")), DeckLeft(after.DeckLeft));
+    }
+    if (Places::IsUpper(place)) {
+        if (after.Picked == place) {
+            const int picture = after.Pictures[place];
+            return Picked(picture).left(1).toUpper() + Picked(picture).mid(1) + QLatin1Char(' ') + Card(picture);
+        }
+        QString said = QStringLiteral("Место %1 пусто").arg(place + 1);
+        if (before.Picked >= 0)
+            said += QStringLiteral(". Выбор снят: ") + Card(before.Pictures[before.Picked]);
+        return said;
+    }
+    if (place != Places::Target)
+        return QStringLiteral("Здесь хода нет");
+    if (before.Picked < 0)
+        return QStringLiteral("Сначала выберите карту верхнего ряда");
+    const int card = before.Pictures[before.Picked];
+    if (after.Pictures[Places::Target] != before.Pictures[Places::Target]) {
+        return QStringLiteral("%1 %2; в верхнем ряду %3")
+            .arg(CardName(card), Moved(card), CardsLeft(UpperCardsLeft(after)));
+    }
+    return QStringLiteral("Не совпадает: %1 и %2. Выбор снят")
+        .arg(RankName(card % zalmer::RankCount), RankName(before.Pictures[Places::Target] % zalmer::RankCount));
+}
+
+QString DropResult(const GameView &before)
+{
+    if (before.Picked < 0)
+        return QStringLiteral("Ничего не выбрано");
+    return QStringLiteral("Выбор снят: ") + Card(before.Pictures[before.Picked]);
+}
+
+QString NewDeal(const GameView &game)
+{
+    return QStringLiteral("Новая раскладка. Верхний ряд: %1. Средняя стопка: %2")
+        .arg(UpperRow(game), PileOrEmpty(game.Pictures[Places::Target]));
+}
+
+QString TableReading(const GameView &game)
+{
+    QString said = QStringLiteral("Верхний ряд: %1. Средняя стопка: %2. Левая: %3. Правая: %4. %5")
+                       .arg(UpperRow(game), PileOrEmpty(game.Pictures[Places::Target]),
+                            PileOrEmpty(game.Pictures[Places::LowerLeft]),
+                            PileOrEmpty(game.Pictures[Places::LowerRight]),
+                            game.DeckLeft > 0 ? QStringLiteral("В колоде %1").arg(CountOfCards(game.DeckLeft))
+                                              : QStringLiteral("Колода пуста"));
+    if (game.Picked >= 0 && IsFace(game.Pictures[game.Picked]))
+        said += QStringLiteral(". ") + Picked(game.Pictures[game.Picked]).left(1).toUpper()
+                + Picked(game.Pictures[game.Picked]).mid(1) + QLatin1Char(' ') + Card(game.Pictures[game.Picked]);
+    return said;
+}
+
+QString KeyHelp()
+{
+    return QStringLiteral(
+        "Клавиши. Стрелки, Home и End выбирают место, Tab переходит в другой ряд. "
+        "Пробел или Enter делает ход на выбранном месте. "
+        "Цифры от 1 до 9 берут карту верхнего ряда, 0 или T кладёт её на среднюю стопку, "
+        "D сдаёт из колоды, Escape снимает выбор. "
+        "R читает весь стол, C говорит время, L повторяет последнее сообщение, H или вопрос — эта справка. "
+        "F2 начинает новую игру. Буквы действуют и в русской раскладке.");
+}
+
+QString ClockReading(const QString &clockText)
+{
+    return clockText.isEmpty() ? QStringLiteral("Часы выключены") : QStringLiteral("Часы: ") + clockText;
+}
+
+QString RulesReading(const QString &title, const QStringList &lines)
+{
+    // The title is spelled out letter by letter on the table; heard, it is
+    // two words.
+    QString heard = title;
+    heard.replace(QStringLiteral("   "), QStringLiteral("\n"));
+    heard.remove(QLatin1Char(' '));
+    heard.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    heard = heard.left(1) + heard.mid(1).toLower();
+    return heard + QStringLiteral(". ") + lines.join(QLatin1Char(' '));
+}
+
+} // namespace Speech

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TableGeometry.h"
+
+#include <QString>
+
+#include <array>
+
+// What the game says to a player who hears it: the names of the table's
+// places and the result of every action, in Russian, as pure functions of
+// the game as it was before an action and as it is after it. The screen
+// reader's table and the keys that read the table aloud take every sentence
+// from here.
+
+// The game as a player hears it.
+struct GameView {
+    std::array<int, Places::Count> Pictures{};   // the picture on each place; the deck's is not read
+    int Picked = -1;      // the place of the picked card; -1: none
+    int DeckLeft = 0;     // cards still in the deck
+    int Deals = 0;        // games dealt so far: a change means a new deal
+    bool operator==(const GameView &) const = default;
+};
+
+namespace Speech {
+
+// What a player sees on a place, and whether it is picked:
+// "Валет пик", "Дама червей, выбрана", "Пусто", "Колода: 21 карта".
+QString PlaceName(const GameView &game, int place);
+// Where a place lies, short enough to hear every time: "место 7", "средняя стопка".
+QString PlaceDescription(int place);
+
+// The result of playing a place (a click, a key or an assistive tool).
+QString PlayResult(int place, const GameView &before, const GameView &after);
+// The result of dropping the pick: names the card that was picked.
+QString DropResult(const GameView &before);
+// A new deal: the upper row and the middle pile.
+QString NewDeal(const GameView &game);
+
+// The whole table, the keys, the clock.
+QString TableReading(const GameView &game);
+QString KeyHelp();
+QString ClockReading(const QString &clockText);
+// The rules, as they are read instead of shown.
+QString RulesReading(const QString &title, const QStringList &lines);
+
+// "осталась 1 карта", "осталось 5 карт", "осталось 22 карты".
+QString CardsLeft(int count);
+
+} // namespace Speech
