@@ -154,7 +154,22 @@ QString Joined(const PaintedLines &lines)
     return texts.join(QLatin1Char('\n'));
 }
 
+// Whether a screen reader or another assistive technology listens: Qt
+// tells its observers when one comes or goes (a platform bridge, or a test
+// that watches the events itself).
+class ListeningWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override { listening = active; }
+    bool listening = false;
+};
+ListeningWatch watch;
+
 } // namespace
+
+bool TableAccessible::Listening()
+{
+    return watch.listening || QAccessible::isActive();
+}
 
 TableAccessible::TableAccessible(TableSurface *table)
     : QAccessibleWidget(table, QAccessible::Grouping, QStringLiteral("Стол")), link(table->Link())
@@ -170,7 +185,8 @@ TableAccessible::~TableAccessible()
 
 void TableAccessible::Install()
 {
-    static const bool installed = (QAccessible::installFactory(TableFactory), true);
+    static const bool installed =
+        (QAccessible::installFactory(TableFactory), QAccessible::installActivationObserver(&watch), true);
     Q_UNUSED(installed);
 }
 
@@ -336,7 +352,7 @@ void TableTeller::Repeat()
 
 void TableTeller::Show(const QString &message)
 {
-    if (!QAccessible::isActive() || !messages || message.isEmpty())
+    if (!TableAccessible::Listening() || !messages || message.isEmpty())
         return;
     if (shown)
         shown->hide();
@@ -348,7 +364,7 @@ void TableTeller::Show(const QString &message)
 
 void TableTeller::TellFocus()
 {
-    if (!QAccessible::isActive() || !table.hasFocus())
+    if (!TableAccessible::Listening() || !table.hasFocus())
         return;
     if (QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table)) {
         QAccessibleEvent focus(access->child(table.FocusPlace()), QAccessible::Focus);
@@ -358,7 +374,7 @@ void TableTeller::TellFocus()
 
 void TableTeller::TellChanges()
 {
-    if (!QAccessible::isActive())
+    if (!TableAccessible::Listening())
         return;
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table);
     if (!access)

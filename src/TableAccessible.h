@@ -32,6 +32,8 @@ public:
 
     // Makes Qt ask this class for the table's interface (once per process).
     static void Install();
+    // Whether anyone listens to the table's events.
+    static bool Listening();
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;

@@ -10,6 +10,7 @@
 #include "Unit2.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -120,6 +121,48 @@ inline void Arrange(TForm1 &form, const Arrangement &arrangement)
             cards.PlaceCard(zalmer::LowerRow, pile, false, card);
     for (int entry = 0; entry < zalmer::CardCount; ++entry)
         cards.Deck[entry].Present = entry >= zalmer::CardCount - arrangement.DeckLeft;
+}
+
+// Upper pile i holds rank i of clubs, but pile 4 the ten of spades and
+// pile 2 the queen of hearts; the lower piles: the ace of diamonds, the ten
+// of hearts (the target) and the king of diamonds.
+inline Arrangement SampleTable()
+{
+    using namespace zalmer;
+    Arrangement table;
+    for (int i = 0; i < 9; ++i)
+        table.Upper[i] = {Card(Clubs, i)};
+    table.Upper[2] = {Card(Hearts, Queen)};
+    table.Upper[4] = {Card(Spades, Ten)};
+    table.Lower[0] = {Card(Diamonds, Ace)};
+    table.Lower[1] = {Card(Hearts, Ten)};
+    table.Lower[2] = {Card(Diamonds, King)};
+    return table;
+}
+
+// A key as the tests press it: a Qt key, or a character of the Russian
+// layout (whose key code is the character).
+struct Press {
+    int Key;
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+};
+using Presses = QList<Press>;
+Q_DECLARE_METATYPE(Presses)
+
+inline void PressKeys(QWidget *table, const Presses &presses)
+{
+    for (const Press &press : presses) {
+        if (press.Key < 0x400) {
+            QTest::keyClick(table, Qt::Key(press.Key), press.Modifiers);
+            continue;
+        }
+        // A letter of the Russian layout: Qt's key code is the letter.
+        const QString text(QChar(char16_t(press.Key)));
+        QKeyEvent down(QEvent::KeyPress, press.Key, press.Modifiers, text);
+        QKeyEvent up(QEvent::KeyRelease, press.Key, press.Modifiers, text);
+        QApplication::sendEvent(table, &down);
+        QApplication::sendEvent(table, &up);
+    }
 }
 
 // Deals a game from a given deck order (image indices of entries 0..35)

@@ -17,46 +17,6 @@ using namespace zalmer;
 
 namespace {
 
-// Upper pile i holds rank i of clubs, but pile 4 the ten of spades and
-// pile 2 the queen of hearts; the lower piles: the ace of diamonds, the ten
-// of hearts (the target) and the king of diamonds.
-Arrangement SampleTable()
-{
-    Arrangement table;
-    for (int i = 0; i < 9; ++i)
-        table.Upper[i] = {Card(Clubs, i)};
-    table.Upper[2] = {Card(Hearts, Queen)};
-    table.Upper[4] = {Card(Spades, Ten)};
-    table.Lower[0] = {Card(Diamonds, Ace)};
-    table.Lower[1] = {Card(Hearts, Ten)};
-    table.Lower[2] = {Card(Diamonds, King)};
-    return table;
-}
-
-// A key as the tests press it: a Qt key, or a character of the Russian
-// layout (whose key code is the character).
-struct Press {
-    int Key;
-    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
-};
-using Presses = QList<Press>;
-
-void PressKeys(TForm1 &form, const Presses &presses)
-{
-    for (const Press &press : presses) {
-        if (press.Key < 0x400) {
-            QTest::keyClick(form.Surface(), Qt::Key(press.Key), press.Modifiers);
-            continue;
-        }
-        // A letter of the Russian layout: Qt's key code is the letter.
-        const QString text(QChar(char16_t(press.Key)));
-        QKeyEvent down(QEvent::KeyPress, press.Key, press.Modifiers, text);
-        QKeyEvent up(QEvent::KeyRelease, press.Key, press.Modifiers, text);
-        QApplication::sendEvent(form.Surface(), &down);
-        QApplication::sendEvent(form.Surface(), &up);
-    }
-}
-
 void ClickPlaces(TForm1 &form, const QList<int> &places)
 {
     for (const int place : places) {
@@ -66,7 +26,7 @@ void ClickPlaces(TForm1 &form, const QList<int> &places)
 }
 
 } // namespace
-Q_DECLARE_METATYPE(Presses)
+
 namespace {
 
 // What play can change: the cards, the pick and the count.
@@ -250,7 +210,7 @@ void TestKeyboard::keysPlayAsClicks()
 
     ShowSample();
     const GameState fresh = StateOf(*form);
-    PressKeys(*form, keys);
+    PressKeys(form->Surface(), keys);
     const GameState byKeys = StateOf(*form);
 
     Selection = TSelection{};

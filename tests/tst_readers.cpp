@@ -1,0 +1,354 @@
+// The table as screen readers and assistive tools reach it: the places and
+// their names, states and rectangles, the messages that tell results, the
+// press action, the painted words, and the places going with the table.
+// The tests watch the events Qt really sends, through its update handler.
+
+#include "Startup.h"
+#include "TableAccessible.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QAccessibleEvent>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zalmer;
+
+namespace {
+
+// An event as a reader saw it when it came, and the object it came from,
+// to be read again later as a late reader would.
+struct SeenEvent {
+    QAccessible::Event Type;
+    int Place;          // the table's child it is about, or -1
+    QAccessible::Role Role;
+    QString Name;
+    QAccessible::Id Object;
+};
+QList<SeenEvent> seen;
+
+void Watch(QAccessibleEvent *event)
+{
+    QAccessibleInterface *about = event->accessibleInterface();
+    QAccessibleInterface *parent = about ? about->parent() : nullptr;
+    const bool place = parent && parent->role() == QAccessible::Grouping;
+    seen.append({event->type(), place ? parent->indexOfChild(about) : -1,
+                 about ? about->role() : QAccessible::NoRole, about ? about->text(QAccessible::Name) : QString(),
+                 about ? QAccessible::uniqueId(about) : 0});
+}
+
+// The messages told, in order.
+QStringList Messages()
+{
+    QStringList said;
+    for (const SeenEvent &event : seen)
+        if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification)
+            said << event.Name;
+    return said;
+}
+
+} // namespace
+
+class TestReaders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void placesShowWhatLiesThere();
+    void statesAndRectangles();
+    void resultsAreMessages_data();
+    void resultsAreMessages();
+    void quickKeysKeepEveryMessage();
+    void focusIsTold();
+    void pressActionPlaysAsSpace_data();
+    void pressActionPlaysAsSpace();
+    void paintedWordsAreText();
+    void placesGoWithTheTable();
+
+private:
+    std::unique_ptr<TForm1> form;
+    QAccessibleInterface *table = nullptr;
+    void ShowSample();
+};
+
+void TestReaders::initTestCase()
+{
+    PrepareApplication();
+    QAccessible::installUpdateHandler(Watch);
+    // Qt's bridge switches on once it has reached the accessibility bus.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+}
+
+void TestReaders::init()
+{
+    seen.clear();
+    Selection = TSelection{};
+}
+
+void TestReaders::cleanup()
+{
+    form.reset();
+}
+
+void TestReaders::ShowSample()
+{
+    form = std::make_unique<TForm1>();
+    QVERIFY(ShowTable(*form));
+    CardsOf(*form).InitDeck();   // the deck in its fixed order
+    Arrange(*form, SampleTable());
+    QVERIFY(PaintNow(*form));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    table = QAccessible::queryAccessibleInterface(form->Surface());
+    QVERIFY(table);
+    seen.clear();
+}
+
+void TestReaders::placesShowWhatLiesThere()
+{
+    ShowSample();
+    Arrangement arranged = SampleTable();
+    arranged.Upper[6].clear();
+    arranged.Upper[1] = {Card(Diamonds, Six)};
+    Arrange(*form, arranged);
+    QCOMPARE(table->childCount(), Places::Count);
+    const QStringList expected{"Туз треф",      "Шестёрка бубен",   "Дама червей",    "Валет треф",
+                               "Десятка пик",   "Девятка треф",     "Пусто",          "Семёрка треф",
+                               "Шестёрка треф", "Колода: 24 карты", "Туз бубен",      "Десятка червей",
+                               "Король бубен"};
+    for (int place = 0; place < Places::Count; ++place) {
+        QCOMPARE(table->child(place)->text(QAccessible::Name), expected[place]);
+        QCOMPARE(table->child(place)->role(), QAccessible::Button);
+    }
+    QCOMPARE(table->child(Places::Target)->text(QAccessible::Description), QStringLiteral("средняя стопка"));
+    QCOMPARE(table->child(4)->text(QAccessible::Description), QStringLiteral("место 5"));
+
+    // The pick shows in the name, and the name says nothing else.
+    PressKeys(form->Surface(), {{Qt::Key_3}, {Qt::Key_Right}});
+    QCOMPARE(table->child(2)->text(QAccessible::Name), QStringLiteral("Дама червей, выбрана"));
+    arranged.DeckLeft = 0;
+    Arrange(*form, arranged);
+    QCOMPARE(table->child(Places::Deck)->text(QAccessible::Name),
+             QStringLiteral("Колода пуста: нажатие на неё закончит игру"));
+}
+
+void TestReaders::statesAndRectangles()
+{
+    ShowSample();
+    PressKeys(form->Surface(), {{Qt::Key_4}, {Qt::Key_End}});
+    for (int place = 0; place < Places::Count; ++place) {
+        QAccessibleInterface *child = table->child(place);
+        QCOMPARE(child->state().focused, place == 8);
+        QCOMPARE(child->state().selected, place == 3);
+        QCOMPARE(child->state().selectable, place < 9);
+        QCOMPARE(table->indexOfChild(child), place);
+    }
+    // The rectangles on the screen: the table's cards, 71 × 96 each.
+    const QPoint origin = form->Surface()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(table->child(0)->rect(), QRect(origin + QPoint(25, 25), QSize(71, 96)));
+    QCOMPARE(table->child(8)->rect(), QRect(origin + QPoint(673, 25), QSize(71, 96)));
+    QCOMPARE(table->child(Places::Deck)->rect(), QRect(origin + QPoint(25, 141), QSize(71, 96)));
+    QCOMPARE(table->child(Places::Target)->rect(), QRect(origin + QPoint(187, 141), QSize(71, 96)));
+    QCOMPARE(table->childAt(origin.x() + 200, origin.y() + 150), table->child(Places::Target));
+    QCOMPARE(table->childAt(origin.x() + 100, origin.y() + 60), nullptr);   // a gap
+    QCOMPARE(table->focusChild(), table->child(8));
+}
+
+void TestReaders::resultsAreMessages_data()
+{
+    QTest::addColumn<Presses>("keys");
+    QTest::addColumn<QString>("message");   // the last one told
+
+    const QString help = QStringLiteral("Клавиши.");
+    QTest::newRow("a pick") << Presses{{Qt::Key_3}} << "Выбрана дама червей";
+    QTest::newRow("a move") << Presses{{Qt::Key_5}, {Qt::Key_0}}
+                            << "Десятка пик переложена; в верхнем ряду осталось 8 карт";
+    QTest::newRow("no match") << Presses{{Qt::Key_2}, {Qt::Key_T}} << "Не совпадает: король и десятка. Выбор снят";
+    QTest::newRow("Escape names the card dropped, wherever the focus is")
+        << Presses{{Qt::Key_3}, {Qt::Key_End}, {Qt::Key_Escape}} << "Выбор снят: дама червей";
+    QTest::newRow("three new cards")
+        << Presses{{Qt::Key_D}} << "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта";
+    QTest::newRow("Space on the focused place")
+        << Presses{{Qt::Key_Right}, {Qt::Key_Space}} << "Выбран король треф";
+    QTest::newRow("R reads the table")
+        << Presses{{Qt::Key_5}, {Qt::Key_R}}
+        << "Верхний ряд: 1 туз треф, 2 король треф, 3 дама червей, 4 валет треф, 5 десятка пик, 6 девятка треф, "
+           "7 восьмёрка треф, 8 семёрка треф, 9 шестёрка треф. Средняя стопка: десятка червей. Левая: туз бубен. "
+           "Правая: король бубен. В колоде 24 карты. Выбрана десятка пик";
+    QTest::newRow("К in the Russian layout too") << Presses{{0x041a}} << "";
+    QTest::newRow("C: the clock is off") << Presses{{Qt::Key_C}} << "Часы выключены";
+    QTest::newRow("H tells the keys") << Presses{{Qt::Key_H}} << help;
+    QTest::newRow("? tells the keys") << Presses{{Qt::Key_Question, Qt::ShiftModifier}} << help;
+    QTest::newRow("Р tells the keys") << Presses{{0x0420}} << help;
+    QTest::newRow("L repeats the last") << Presses{{Qt::Key_3}, {Qt::Key_Right}, {Qt::Key_L}}
+                                        << "Выбрана дама червей";
+}
+
+void TestReaders::resultsAreMessages()
+{
+    QFETCH(Presses, keys);
+    QFETCH(QString, message);
+
+    ShowSample();
+    QStringList namesBefore;
+    PressKeys(form->Surface(), keys);
+    const QStringList said = Messages();
+    QVERIFY2(!said.isEmpty(), "nothing was told");
+    if (message.isEmpty())   // the same as the Latin key
+        QVERIFY(said.last().startsWith(QStringLiteral("Верхний ряд: 1 туз треф")));
+    else if (message.endsWith(QLatin1Char('.')))
+        QVERIFY2(said.last().startsWith(message), qPrintable(said.last()));
+    else
+        QCOMPARE(said.last(), message);
+    // The focused place's name is only what lies there.
+    const QString focused = table->focusChild()->text(QAccessible::Name);
+    QVERIFY2(!focused.contains(said.last()), qPrintable(focused));
+}
+
+// Keys typed faster than a reader reads: every result is told, each as its
+// own object, which still says it when the reader comes to it.
+void TestReaders::quickKeysKeepEveryMessage()
+{
+    ShowSample();
+    PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}, {Qt::Key_3}, {Qt::Key_D}, {Qt::Key_Escape}});
+    const QStringList expected{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт",
+                               "Выбрана дама червей",
+                               "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта",
+                               "Выбор снят: дама червей"};
+    QCOMPARE(Messages(), expected);
+    QStringList readLate;
+    for (const SeenEvent &event : seen)
+        if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification)
+            readLate << QAccessible::accessibleInterface(event.Object)->text(QAccessible::Name);
+    QCOMPARE(readLate, expected);
+}
+
+void TestReaders::focusIsTold()
+{
+    ShowSample();
+    PressKeys(form->Surface(), {{Qt::Key_Right}, {Qt::Key_Tab}});
+    QStringList focused;
+    for (const SeenEvent &event : seen)
+        if (event.Type == QAccessible::Focus)
+            focused << QStringLiteral("%1 %2").arg(event.Place).arg(event.Name);
+    QCOMPARE(focused, (QStringList{"1 Король треф", "10 Туз бубен"}));
+    // A key that plays a place leaves the focus where it is.
+    seen.clear();
+    PressKeys(form->Surface(), {{Qt::Key_7}, {Qt::Key_D}});
+    for (const SeenEvent &event : seen)
+        QVERIFY(event.Type != QAccessible::Focus);
+    QCOMPARE(form->Surface()->FocusPlace(), int(Places::LowerLeft));
+}
+
+void TestReaders::pressActionPlaysAsSpace_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<Presses>("before");   // keys first
+    QTest::addColumn<QString>("message");
+    const int target = Places::Target;
+    QTest::newRow("the deck deals three")
+        << int(Places::Deck) << Presses{}
+        << "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта";
+    QTest::newRow("an upper card is picked") << 2 << Presses{} << "Выбрана дама червей";
+    QTest::newRow("the middle pile takes the pick")
+        << target << Presses{{Qt::Key_5}} << "Десятка пик переложена; в верхнем ряду осталось 8 карт";
+}
+
+void TestReaders::pressActionPlaysAsSpace()
+{
+    QFETCH(int, place);
+    QFETCH(Presses, before);
+    QFETCH(QString, message);
+
+    ShowSample();
+    PressKeys(form->Surface(), before);
+    const TTable tableBefore = CardsOf(*form).Table;
+    const int deckBefore = CardsOf(*form).CardsInDeck();
+    QAccessibleActionInterface *press = table->child(place)->actionInterface();
+    QVERIFY2(press, "the place offers no action");
+    QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    seen.clear();
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(Messages(), QStringList{message});
+    if (place == Places::Deck)
+        QCOMPARE(CardsOf(*form).CardsInDeck(), deckBefore - 3);
+    else if (place == Places::Target)
+        QCOMPARE(form->PileImage(LowerRow, 1), Images::Face(Spades, Ten));
+    else
+        QCOMPARE(Selection.PickedRank, int(Queen));
+    QVERIFY(!(CardsOf(*form).Table == tableBefore) || place != Places::Deck);
+}
+
+void TestReaders::paintedWordsAreText()
+{
+    ShowSample();
+    QAccessibleTextInterface *text = table->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 0);
+
+    form->RulesClick(nullptr);
+    const QString rules = text->text(0, text->characterCount());
+    QVERIFY(rules.startsWith(RulesTitle + QLatin1Char('\n') + RulesText[0]));
+    QVERIFY(rules.endsWith(RulesText[8]));
+    // The rules are read out as they appear.
+    QVERIFY2(Messages().value(0).startsWith(QStringLiteral("Правила игры. Пасьянс сходится чрезвычайно редко.")),
+             qPrintable(Messages().value(0)));
+    // Each character has its box where it is painted: the title from
+    // (400, 200), the first line of the rules from (20, 270).
+    const QPoint origin = form->Surface()->mapToGlobal(QPoint(0, 0));
+    const QRect first = text->characterRect(0);
+    QCOMPARE(first.topLeft(), origin + QPoint(400, 200));
+    QVERIFY(first.width() > 5 && first.height() > 10);
+    const int line = int(RulesTitle.size()) + 1;
+    QCOMPARE(text->characterRect(line).topLeft(), origin + QPoint(20, 270));
+    const QRect fifth = text->characterRect(line + 4);
+    QVERIFY(fifth.left() > text->characterRect(line + 3).left());
+    QCOMPARE(text->offsetAtPoint(fifth.center()), line + 4);
+    QCOMPARE(text->offsetAtPoint(origin + QPoint(700, 20)), -1);
+
+    // A repaint from the game state wipes the rules, and their words go too.
+    QTest::keyClick(form->Surface(), Qt::Key_Right);
+    QVERIFY(PaintedAfresh(*form));
+    QCOMPARE(text->characterCount(), 0);
+
+    ClockText = QStringLiteral("05.03.2006 г. 09:07");
+    ClockOff = false;
+    form->Repaint();
+    QCOMPARE(text->text(0, text->characterCount()), ClockText);
+    QCOMPARE(text->characterRect(0).topLeft(),
+             origin + QPoint(form->Surface()->width() - 150, form->Surface()->height() - 25));
+    QTest::keyClick(form->Surface(), Qt::Key_C);
+    QCOMPARE(Messages().last(), QStringLiteral("Часы: 05.03.2006 г. 09:07"));
+    ClockOff = true;
+    form->Repaint();
+    QCOMPARE(text->characterCount(), 0);
+}
+
+// A reader may ask about a place at any time, also while the window is
+// being destroyed: from then on the places read as gone.
+void TestReaders::placesGoWithTheTable()
+{
+    ShowSample();
+    QAccessibleInterface *place = table->child(3);
+    const QAccessible::Id id = QAccessible::uniqueId(place);
+    QVERIFY(place->isValid());
+    PressKeys(form->Surface(), {{Qt::Key_4}});
+    form.reset();
+    // The registered place may be gone, or read as invalid and empty.
+    if (QAccessibleInterface *left = QAccessible::accessibleInterface(id)) {
+        QVERIFY(!left->isValid());
+        QCOMPARE(left->text(QAccessible::Name), QString());
+        QCOMPARE(left->rect(), QRect());
+        QVERIFY(!left->state().focused);
+    }
+    for (const SeenEvent &event : seen)
+        QVERIFY(event.Place < Places::Count);
+}
+
+QTEST_MAIN(TestReaders)
+#include "tst_readers.moc"
