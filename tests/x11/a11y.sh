@@ -66,10 +66,11 @@ ZALMER_ENV=(TZ=UTC "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=$MOMENT"
 zalmer_start
 
 "$ATSPI_PYTHON" "$HERE/a11y_play.py" --window "$MAIN_WIN" --pid "$ZPID" --seed-info "$WORK/seed" --ilist "$ILIST" \
-    --shots "$SHOTS" --name "$TEST_NAME" --started-ms "$START_MS" --orca-log "$ORCA_LOG" || {
-    cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
+    --shots "$SHOTS" --name "$TEST_NAME" --started-ms "$START_MS" --orca-log "$ORCA_LOG" ||
     flunk "the play by keys found faults (listed above); what Orca did: $SHOTS/$TEST_NAME-orca.debug"
-}
+# What Orca said, kept to be read (and listened to) after any run.
+grep -o "SPEECH OUTPUT: '.*'" "$ORCA_LOG" >"$SHOTS/$TEST_NAME-spoken.txt"
+cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
 
 zalmer_running || fail "expected the program still running after the play; it ended: $(tail -5 "$WORK/zalmer.log")"
 close_by_keyboard "$MAIN_WIN"

@@ -6,8 +6,8 @@ game started at a known second (see that script). It presses keys with
 xdotool and, after every key, checks through AT-SPI that
 
   - the thirteen places of the table («Стол») are named after the cards the
-    deal puts there (the decks come from x11_find_seed), the focused place
-    with what the key did;
+    deal puts there (the decks come from x11_find_seed), a picked card with
+    «выбран» or «выбрана»;
   - exactly the focused place is focused and only the picked card selected;
   - each place's screen rectangle shows the picture of the card it is named
     after (the picked card under its blue veil);
@@ -15,12 +15,13 @@ xdotool and, after every key, checks through AT-SPI that
     for every place whose name changed;
 
 then that the win and the loss boxes come as alerts whose label is the
-message, and, when Orca runs (--orca-log), that it spoke the moves and the
-loss message.
+message, and, when Orca runs (--orca-log), that it spoke every result, in
+order, also of keys typed 150 ms apart, the readings of R, H, C and L, the
+new deal after each box, and the place the focus comes to. One game is
+played on through the AT-SPI press action, as switch access does.
 
 Some checks guard against faults a screen reader's user meets at once
-(FAULTS): the focus left on the table after a box, no selection events,
-Orca silent when a key leaves the focus in place.
+(FAULTS): the focus left on the table after a box, no selection events.
 
 Needs Debian's python3 with pyatspi (python3-pyatspi), xdotool and
 ImageMagick's import and convert.
@@ -41,6 +42,7 @@ SUITS = ["треф", "пик", "бубен", "червей"]
 DECK_USED_UP, EMPTY_PILE, CARD_BACK = 36, 37, 38
 DECK, LEFT, TARGET, RIGHT = 9, 10, 11, 12
 PLACES = 13
+MOVES = ("Left", "Right", "Up", "Down", "Home", "End", "Tab", "shift+Tab")
 CARD_W, CARD_H = 71, 96
 LOSS_MESSAGE = "Увы, пасьянс не сошелся. Колода закончилась."
 WIN_MESSAGE = "ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !"
@@ -54,9 +56,6 @@ FAULTS = {
         "not its focused place's: Orca then says nothing of the new deal",
     "no-selected-events":
         "picking a card or dropping the pick sends no object:state-changed:selected",
-    "orca-silent-in-place":
-        "what a key did is not spoken when the focus stays where it was "
-        "(Escape, a second deal in a row)",
 }
 
 
@@ -78,9 +77,22 @@ def count_of_cards(n):
     return f"{n} {word}"
 
 
+def lower_first(text):
+    return text[:1].lower() + text[1:]
+
+
+def feminine(image):
+    return image % 9 not in (0, 1, 3)   # aces, kings and jacks are masculine
+
+
+def cards_left(n):
+    one = n % 10 == 1 and n % 100 != 11
+    return ("осталась " if one else "осталось ") + count_of_cards(n)
+
+
 class Game:
     """The deal as the rules play it: what each place shows and is called,
-    and what a key on a place does."""
+    and what the game says when a place is played."""
 
     def __init__(self, deck):
         self.deck = deck
@@ -99,42 +111,56 @@ class Game:
     def name(self, place):
         if place == DECK:
             left = 36 - self.drawn
-            return f"Колода: {count_of_cards(left)}" if left else "Колода пуста"
+            return f"Колода: {count_of_cards(left)}" if left else "Колода пуста: нажатие на неё закончит игру"
         image = self.image(place)
-        return card_name(image) if image < 36 else "Пусто"
+        if image >= 36:
+            return "Пусто"
+        if place == self.picked:
+            return card_name(image) + (", выбрана" if feminine(image) else ", выбран")
+        return card_name(image)
+
+    def new_deal(self):
+        row = ", ".join(f"{i + 1} {lower_first(card_name(pile[-1]))}" for i, pile in enumerate(self.upper))
+        return f"Новая раскладка. Верхний ряд: {row}. Средняя стопка: {lower_first(card_name(self.lower[1][-1]))}"
 
     def act(self, place):
-        """Plays a key on place: (what the game tells, "win"/"loss"/None)."""
+        """Plays place: (what the game says, "win"/"loss"/None)."""
         if place == DECK:
             if self.drawn == 36:
                 return None, "loss"
             for pile in self.lower:
                 pile.append(self.deck[self.drawn])
                 self.drawn += 1
-            return "Открыты: " + ", ".join(card_name(p[-1]) for p in self.lower), None
+            left = 36 - self.drawn
+            dealt = ", ".join(lower_first(card_name(p[-1])) for p in self.lower)
+            return f"Сдано: {dealt}. " + (f"В колоде {cards_left(left)}" if left else "Колода пуста"), None
         if place < 9:
-            had_pick = self.picked is not None
+            had = self.picked
             self.picked = place if self.upper[place] else None
             if self.picked is not None:
-                return "Выбрана", None
-            return ("Здесь нечего выбрать, выбор снят" if had_pick else "Здесь нечего выбрать"), None
+                image = self.upper[place][-1]
+                return ("Выбрана " if feminine(image) else "Выбран ") + lower_first(card_name(image)), None
+            told = f"Место {place + 1} пусто"
+            if had is not None:
+                told += ". Выбор снят: " + lower_first(card_name(self.upper[had][-1]))
+            return told, None
         if place != TARGET:
             return "Здесь хода нет", None
         if self.picked is None:
             return "Сначала выберите карту верхнего ряда", None
         source, self.picked = self.picked, None
-        picked, target = self.upper[source][-1] % 9, self.lower[1][-1] % 9
+        card = self.upper[source][-1]
+        picked, target = card % 9, self.lower[1][-1] % 9
         if picked != target:
-            return f"Не совпадает по достоинству: {RANKS[picked].lower()} и {RANKS[target].lower()}. Выбор снят", None
+            return f"Не совпадает: {RANKS[picked].lower()} и {RANKS[target].lower()}. Выбор снят", None
         self.lower[1].append(self.upper[source].pop())
         left = sum(1 for pile in self.upper if pile)
-        told = f"Переложена сюда с места {source + 1} верхнего ряда; там осталось {count_of_cards(left)}"
-        return told, ("win" if left == 0 else None)
+        moved = "переложена" if feminine(card) else "переложен"
+        return f"{card_name(card)} {moved}; в верхнем ряду {cards_left(left)}", ("win" if left == 0 else None)
 
     def drop_pick(self):
-        had = self.picked is not None
-        self.picked = None
-        return "Выбор снят" if had else None
+        had, self.picked = self.picked, None
+        return "Выбор снят: " + lower_first(card_name(self.upper[had][-1])) if had is not None else "Ничего не выбрано"
 
 
 class Player:
@@ -152,10 +178,8 @@ class Player:
         self.app = self.wait(lambda: self.find_app(), "the game on the AT-SPI bus")
         self.table = self.wait(lambda: self.find_table(), "the table («Стол», a panel of 13 places)")
         self.focus = 0
-        self.told = ""
         self.game = None
         self.orca_offset = 0
-        self.silent = []   # (what Orca should have said, when) for orca-silent-in-place
 
     # ---- reporting ---------------------------------------------------------------
 
@@ -314,10 +338,7 @@ class Player:
     # ---- the checks after a key -----------------------------------------------------------------
 
     def expected_names(self):
-        names = [self.game.name(place) for place in range(PLACES)]
-        if self.told:
-            names[self.focus] += ". " + self.told
-        return names
+        return [self.game.name(place) for place in range(PLACES)]
 
     def settle(self, what, names_before, focus_moved, pick_changed):
         """Waits for the table to read as the game should, then checks the
@@ -393,61 +414,108 @@ class Player:
     def orca_mark(self):
         self.orca_offset = os.path.getsize(self.args.orca_log) if self.args.orca_log else 0
 
-    def orca_says(self, text, what):
+    def orca_says(self, texts, what):
+        """Orca says each of texts, in this order, after the mark."""
         if not self.args.orca_log:
             return
         since = self.orca_offset
+        texts = [texts] if isinstance(texts, str) else texts
+
+        def in_order():
+            said, at = self.spoken(since), 0
+            for text in texts:
+                at = next((i for i in range(at, len(said)) if text in said[i]), None)
+                if at is None:
+                    return False
+                at += 1
+            return True
         try:
-            self.wait(lambda: any(text in said for said in self.spoken(since)), f"Orca to say «{text}» ({what})",
-                      ORCA_WAIT)
+            self.wait(in_order, f"Orca to say {texts} ({what})", ORCA_WAIT)
         except Timeout:
-            return self.fail(f"{what}: expected Orca to say «{text}»; it said {self.spoken(since)}")
-        # Orca has read the events of the keys before this one: what a key
-        # that left the focus in place told, it said by now or never.
-        for fault, told, step, offset in self.silent:
-            self.fault(fault, not any(told in said for said in self.spoken(offset)), f"{step}: Orca on «{told}»")
-        self.silent.clear()
+            self.fail(f"{what}: expected Orca to say {texts} in this order; it said {self.spoken(since)}")
 
     # ---- play ------------------------------------------------------------------------------------------
 
     def key(self, key, place=None, drop=False):
-        """Presses key: on place (the game acts there), Escape (drop), or a
-        key that only moves the focus to place. Returns the outcome."""
+        """Presses key: a key that moves the focus to place, one that plays
+        place (the focus stays), or Escape (drop). Returns the outcome."""
         before = self.expected_names()
         picked_before = self.game.picked
-        moved = place is not None and place != self.focus
-        acted = not drop and key not in ("Left", "Right", "Up", "Down", "Home", "End")
+        moving = key in MOVES
+        moved = moving and place != self.focus
         outcome = None
         self.orca_mark()
         self.after_box = False
         self.press(key)
         if drop:
             told = self.game.drop_pick()
-            if told:
-                self.told = told
-        elif not acted:
-            self.focus, self.told = place, ("" if moved else self.told)
+        elif moving:
+            self.focus, told = place, None
         else:
-            if moved:
-                self.told = ""
-            self.focus = place
             told, outcome = self.game.act(place)
             if outcome:
                 return outcome
-            self.told = told
-        what = f"key {key}" + (f" on place {place}" if place is not None else "") + (f": «{self.told}»" if self.told else "")
+        what = f"key {key}" + (f" on place {place}" if place is not None else "") + (f": «{told}»" if told else "")
         self.settle(what, before, moved, self.game.picked != picked_before)
-        if self.args.orca_log:
-            # Orca reads a place when the focus comes to it. Waiting for
-            # that keeps Orca in step with the keys: a name it says later
-            # is the name at that later time.
-            if moved:
-                self.orca_says(self.expected_names()[self.focus], what)
-            elif (acted or drop) and self.told:
-                self.silent.append(("orca-silent-in-place", self.expected_names()[self.focus], what, self.orca_offset))
+        if moved:
+            self.orca_says(self.expected_names()[self.focus], what)
+        if told:
+            self.orca_says(told, what)
         return None
 
-    def box(self, message, focus_place, next_deck, what):
+    def quick(self, plays):
+        """Plays places with keys typed 150 ms apart, faster than a reader
+        reads: every result is spoken, in order, and nothing else of the
+        places (the focus stays)."""
+        keys = [key for key, _ in plays]
+        before = self.expected_names()
+        self.orca_mark()
+        self.after_box = False
+        self.press(keys[0])
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "150"] + keys[1:], check=True)
+        told = [self.game.act(place)[0] for _, place in plays]
+        what = "keys " + " ".join(keys) + " 150 ms apart"
+        self.settle(what, before, False, True)
+        self.orca_says(told, what)
+        if self.args.orca_log:
+            # Nothing read from a place on the way: the keys left the focus.
+            stray = [said for said in self.spoken(self.orca_offset) if "кнопка" in said or said.startswith("'Пусто")]
+            if stray:
+                self.fail(f"{what}: Orca read places while the keys played: {stray}")
+
+    def read_aloud(self):
+        """R, H, C and L: the table, the keys, the clock and the last message."""
+        first = lower_first(card_name(self.game.upper[0][-1])) if self.game.upper[0] else "пусто"
+        for key, text in (("r", f"Верхний ряд: 1 {first}"), ("h", "Клавиши."), ("c", "Часы выключены")):
+            self.orca_mark()
+            self.press(key)
+            self.orca_says(text, f"key {key}")
+        self.orca_mark()
+        self.press("l")
+        self.orca_says("Часы выключены", "key l")
+
+    def press_action(self, place):
+        """Plays place through the AT-SPI press action, as switch access and
+        voice control do."""
+        before = self.expected_names()
+        picked_before = self.game.picked
+        self.orca_mark()
+        self.events.clear()
+        child = self.table.getChildAtIndex(place)
+        try:
+            action = child.queryAction()
+        except NotImplementedError:
+            return self.fail(f"place {place} offers no action")
+        names = [action.getName(i) for i in range(action.nActions)]
+        if not names or names[0].lower() != "press":
+            return self.fail(f"place {place}: expected the press action first; actions {names}")
+        action.doAction(0)
+        told, _ = self.game.act(place)
+        what = f"the press action on place {place}: «{told}»"
+        self.settle(what, before, False, self.game.picked != picked_before)
+        self.orca_says(told, what)
+
+    def box(self, message, next_deck, what):
         """A box with message over the table: an alert with the message as
         its label; Return closes it and a new deal lies on the table."""
         boxes = self.wait(lambda: self.boxes(), f"the {what} box as an AT-SPI alert or dialog")
@@ -461,15 +529,14 @@ class Player:
         window = self.wait(lambda: self.box_window(), f"the {what} box's X window")
         before = self.expected_names()
         self.game = Game(next_deck)
-        self.focus, self.told = focus_place, "Новая раскладка"
         self.orca_mark()
         self.press("Return", window)
         self.after_box = True
         self.settle(f"Return on the {what} box", before, True, False)
         self.after_box = False
-        # Orca says the focused place of the new deal before the next key
-        # moves the focus (a reader passes over a focus already gone).
-        self.orca_says(self.expected_names()[self.focus], f"Return on the {what} box")
+        # The new deal is read, and the focused place when the focus is back.
+        self.orca_says(self.game.new_deal(), f"Return on the {what} box")
+        self.orca_says(self.expected_names()[self.focus], f"the focus back after the {what} box")
         self.shot(f"after-{what}")
 
     def box_window(self):
@@ -482,12 +549,13 @@ class Player:
         self.game = Game(decks[0])
         self.after_box = False
         # The window opens with the table focused on the first upper card.
-        self.told = ""
         self.settle("the first deal", self.expected_names(), False, False)
         self.shot("deal")
+        self.read_aloud()
 
-        # The focus alone: along the rows, across them, to their ends.
-        for key, place in (("Right", 1), ("Down", LEFT), ("End", RIGHT), ("Up", 3), ("Home", 0)):
+        # The focus alone: along the rows, across them (Tab too), to their ends.
+        for key, place in (("Right", 1), ("Down", LEFT), ("End", RIGHT), ("Up", 3), ("Tab", RIGHT),
+                           ("shift+Tab", 3), ("Home", 0)):
             self.key(key, place)
 
         # A card of another rank than the target's stays; Escape drops a pick.
@@ -497,12 +565,23 @@ class Player:
             self.shot("picked")
             self.key("0", TARGET)
             self.key(str(other + 1), other)
+            self.key("Right", 1 if other != 1 else 2)
             self.key("Escape", drop=True)
 
-        # The winning plan, then the win box and the next deal.
-        for step in plan:
+        # The winning plan, then the win box and the next deal; the first
+        # move of the plan typed quickly.
+        # The moves of the plan before its first deal, and that deal, typed quickly.
+        steps = list(plan)
+        first_deal = steps.index("d")
+        quick = []
+        for step in steps[:first_deal]:
+            pile = int(step[1:])
+            quick += [(str(pile + 1), pile), ("0", TARGET)]
+        self.quick(quick + [("d", DECK)])
+        steps = steps[first_deal + 1:]
+        for step in steps:
             if step == "d":
-                self.key("Tab", DECK)
+                self.key("d", DECK)
                 continue
             pile = int(step[1:])
             self.key(str(pile + 1), pile)
@@ -510,17 +589,20 @@ class Player:
                 break
         else:
             return self.fail("the plan ended without a win")
-        self.box(WIN_MESSAGE, TARGET, decks[1], "win")
+        self.box(WIN_MESSAGE, decks[1], "win")
 
-        # The next game to the loss: deal until the deck is used up, then once more.
-        for deal in range(8):
-            self.key("Tab", DECK)
-        if self.game.name(DECK) != "Колода пуста":
-            return self.fail("expected the deck used up after eight deals")
-        if self.key("Tab", DECK) != "loss":
+        # The next game: the press action of AT-SPI on an upper card, the
+        # middle pile and the deck; then deal until the deck is used up,
+        # and once more: the loss.
+        self.press_action(0)
+        self.press_action(TARGET)
+        self.press_action(DECK)
+        while self.game.drawn < 36:
+            self.key("d", DECK)
+        if self.key("d", DECK) != "loss":
             return self.fail("expected the loss on the used-up deck")
-        self.box(LOSS_MESSAGE, DECK, decks[2], "loss")
-        self.key("Right", LEFT)
+        self.box(LOSS_MESSAGE, decks[2], "loss")
+        self.key("Right", self.focus + 1 if self.focus < 8 else self.focus - 1)
 
     def stop(self, text=None):
         if text:
