@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <utility>
 
@@ -176,6 +177,7 @@ private slots:
     void aboutBoxWholeBelowRatioOne();
     void closedAboutBoxGivesBack();
     void closedSettingsLeaveNoStylePixmaps();
+    void settingsGiveTheirMemoryBack();
     void fixedBoxes_data();
     void fixedBoxes();
 };
@@ -467,6 +469,40 @@ void TestDialogs::closedSettingsLeaveNoStylePixmaps()
                             .arg(before)
                             .arg(during)
                             .arg(after)));
+}
+
+// Opened and closed again and again, the settings dialog leaves no memory
+// behind: no string keys in the pixmap cache for each dialog's palette,
+// nor for each OK button's glyph.
+void TestDialogs::settingsGiveTheirMemoryBack()
+{
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    ModalCloser closer([](QWidget *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->grab();   // every control drawn
+    });
+    const auto inUse = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return qint64(mallinfo2().uordblks);
+    };
+    // The first openings fill Qt's tables once; from then on each opening
+    // gives back all it took.
+    constexpr int Warming = 100, Opened = 200;
+    constexpr qint64 Allowed = 100;   // bytes an opening, on average
+    for (int i = 0; i < Warming; ++i)
+        form.NastrojkiClick(nullptr);
+    const qint64 before = inUse();
+    for (int i = 0; i < Opened; ++i)
+        form.NastrojkiClick(nullptr);
+    const qint64 kept = inUse() - before;
+    QCOMPARE(closer.Closed, Warming + Opened);
+    QVERIFY2(kept <= Allowed * Opened,
+             qPrintable(QStringLiteral("%1 bytes more in use after %2 more openings: %3 each, allowed %4")
+                            .arg(kept)
+                            .arg(Opened)
+                            .arg(double(kept) / Opened, 0, 'f', 1)
+                            .arg(Allowed)));
 }
 
 QTEST_MAIN(TestDialogs)
