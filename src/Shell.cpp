@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <set>
 
 namespace {
 QString &TitleStorage()
@@ -76,37 +77,45 @@ private:
     }
 };
 
-// Watches X for the destruction of one window by someone else. Qt's own
-// destruction of a native window (the widget deleted, or given a new native
-// window) takes the id from the widget first, so a window destroyed while
-// the widget still names it was destroyed elsewhere.
+// Watches X for the destruction of the program's windows by someone else.
+// Qt's own destruction of a native window (the widget deleted, or given a
+// new native window) takes the id from the widget first, so a window
+// destroyed while a widget still names it was destroyed elsewhere.
 class DestroyedElsewhere : public QAbstractNativeEventFilter {
 public:
-    explicit DestroyedElsewhere(QWidget &window) : window(&window) {}
-
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_DESTROY_NOTIFY && gone == 0 && window
-            && static_cast<const xcb_destroy_notify_event_t *>(message)->window == window->internalWinId()) {
-            gone = std::uint32_t(window->internalWinId());
-            // Closed once this event is through, as a click on Close would.
-            QTimer::singleShot(0, window, [target = window] {
-                if (target)
-                    target->close();
-            });
+        if (type == XCB_DESTROY_NOTIFY) {
+            const xcb_window_t destroyed = static_cast<const xcb_destroy_notify_event_t *>(message)->window;
+            if (QWidget *window = TopLevelNamed(destroyed)) {
+                gone.insert(destroyed);
+                // Closed once this event is through, as a click on Close would:
+                // a box's modal loop ends and the program goes on.
+                QTimer::singleShot(0, window, [target = QPointer<QWidget>(window)] {
+                    if (target)
+                        target->close();
+                });
+            }
             return false;
         }
-        // Closing and destroying it touch the window that is no more.
-        return gone != 0 && type == 0 && static_cast<const xcb_generic_error_t *>(message)->resource_id == gone;
+        // Closing and destroying such a window touch a window that is no more.
+        return type == 0 && gone.count(static_cast<const xcb_generic_error_t *>(message)->resource_id) != 0;
     }
 
 private:
-    QPointer<QWidget> window;
-    std::uint32_t gone = 0;   // the window destroyed elsewhere, once it is
+    std::set<std::uint32_t> gone;   // the windows destroyed elsewhere
+
+    static QWidget *TopLevelNamed(xcb_window_t id)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->internalWinId() == id)
+                return widget;
+        return nullptr;
+    }
 };
 
 void RunBox(QMessageBox::Icon icon, const QString &text)
@@ -218,14 +227,12 @@ void MakeFixedBox(QWidget &dialog, QRgb windowColour)
     dialog.setPalette(palette);
 }
 
-void CloseWhenDestroyedElsewhere(QWidget &window)
+void CloseWindowsDestroyedElsewhere()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
     static std::unique_ptr<DestroyedElsewhere> watch;
-    if (watch)
-        qApp->removeNativeEventFilter(watch.get());
-    watch = std::make_unique<DestroyedElsewhere>(window);
+    if (watch || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    watch = std::make_unique<DestroyedElsewhere>();
     qApp->installNativeEventFilter(watch.get());
 }
 

@@ -56,11 +56,12 @@ void ShowCentredOnDesktop(QWidget &window, QSize outer);
 // colour.
 void MakeFixedBox(QWidget &dialog, QRgb windowColour);
 
-// Another X client may destroy a window's native window (a task switcher's
-// "close", xdotool windowclose): the window is then closed as its Close
-// button closes it, and the errors X reports about the window that is gone
+// Another X client may destroy one of the program's windows (a task
+// switcher's "close", xdotool windowclose): the window is then closed as
+// its Close button closes it (the main window ends the program, a box ends
+// its modal loop), and the errors X reports about the window that is gone
 // are not shown. Does nothing on other window systems.
-void CloseWhenDestroyedElsewhere(QWidget &window);
+void CloseWindowsDestroyedElsewhere();
 
 // Shows what a handler let escape; used where an error is caught.
 void ShowCurrentException();

@@ -10,23 +10,28 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <pwd.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -45,16 +50,59 @@ bool DisplayAvailable()
 // outlives the program and writes ~/.dbus: with no bus, the program asks
 // for one at an address that cannot answer. Where a bus exists, nothing
 // changes: screen readers reach the program through it.
-bool SessionBusExists()
+bool BusInRuntimeFolder()
 {
-    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return false;
     struct stat bus {};
     return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+// The machine's id as libdbus reads it, first from its own file.
+std::string MachineId()
+{
+    for (const char *path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        std::ifstream file(path);
+        std::string id;
+        if (file >> id && !id.empty())
+            return id;
+    }
+    return {};
+}
+
+// A bus that dbus-launch --autolaunch registered on the X display owns the
+// selection named after the user and the machine; libdbus finds it there,
+// when the address is left unset, and launches nothing.
+bool BusOnDisplay()
+{
+    const char *display = std::getenv("DISPLAY");
+    const passwd *user = getpwuid(getuid());
+    const std::string machine = MachineId();
+    if (!display || !*display || !user || machine.empty())
+        return false;
+    const std::string selection = std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine;
+    xcb_connection_t *connection = xcb_connect(display, nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(connection)) {
+        const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(selection.size()), selection.c_str());
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+                &std::free);
+            owned = owner && owner->owner != XCB_WINDOW_NONE;
+        }
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
+
+bool SessionBusExists()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return (address && *address) || BusInRuntimeFolder() || BusOnDisplay();
 }
 
 void LaunchNoSessionBus()
@@ -77,6 +125,44 @@ bool ScaleFactorRefused()
         return false;
     std::fprintf(stderr, "zalmer: QT_SCALE_FACTOR must be a number above 0, not \"%s\"\n", qPrintable(value));
     return true;
+}
+
+// The window's fixed size on a real screen: down to a quarter of its pixels
+// (the cards still cards) and up to eight times them (the whole window on
+// an 8K screen). Beyond these Qt makes a window of no pixels at all, or one
+// of X's largest size whose pictures take gigabytes, and either way nothing
+// a player can see or close.
+constexpr double SmallestScale = 0.25;
+constexpr double LargestScale = 8.0;
+
+bool UsableScale(qreal factor)
+{
+    return factor >= SmallestScale && factor <= LargestScale;
+}
+
+// Where a factor came from: the variables that set one.
+QString ScaleSettings()
+{
+    QStringList set;
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            set << QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
+    return set.isEmpty() ? QStringLiteral("the screen's settings") : set.join(QLatin1Char(' '));
+}
+
+// The factor Qt has made of QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and
+// the screen's own settings, checked on every screen before any window.
+void RequireUsableScale()
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal factor = screen->devicePixelRatio();
+        if (UsableScale(factor))
+            continue;
+        std::fprintf(stderr, "zalmer: a scale factor of %g (%s) is outside %g to %g, where the window fits a screen\n",
+                     factor, qPrintable(ScaleSettings()), SmallestScale, LargestScale);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
 }
 
 // The sizes window managers and task bars show; launchers and menus take
@@ -402,24 +488,27 @@ int RunZalmer(int argc, char **argv)
     }
     if (ScaleFactorRefused())
         return 1;
-    LaunchNoSessionBus();
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     OrdinaryMessages = qInstallMessageHandler(StartupMessages);
     StderrHold hold;
     HeldStderr = &hold;
+    // Asking the X server for a bus is the program's first word with it: a
+    // refusal's reason, which libxcb writes to stderr, is held as Qt's is.
+    LaunchNoSessionBus();
     TApplication application(qtArgc, qtArgv);
     HeldStderr = nullptr;
     hold.Release(true);
     qInstallMessageHandler(OrdinaryMessages);
     RequireScreen();
+    RequireUsableScale();
     ReleaseStartupNotes();
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
+        Shell::CloseWindowsDestroyedElsewhere();
         form.reset(CreateMainWindow());
-        Shell::CloseWhenDestroyedElsewhere(*form);
         application.exec();
     } catch (...) {
         Shell::ShowCurrentException();

@@ -15,8 +15,8 @@ namespace {
 
 constexpr QRgb DialogGreen = 0xff008000;
 
-// The stock OK button's glyph: a green check mark.
-QIcon CheckMarkGlyph()
+// The stock OK button's glyph drawn: a green check mark.
+QIcon DrawCheckMark()
 {
     QIcon icon;
     for (const int size : {16, 32}) {
@@ -36,6 +36,14 @@ QIcon CheckMarkGlyph()
         icon.addPixmap(glyph);
     }
     return icon;
+}
+
+// One check mark for all the dialogs: the style keeps its pictures in the pixmap cache under the icon's
+// own key, and Qt 6.4's cache keeps every key it was given.
+const QIcon &CheckMarkGlyph()
+{
+    static const QIcon *const glyph = new QIcon(DrawCheckMark());   // the program's whole life
+    return *glyph;
 }
 
 } // namespace

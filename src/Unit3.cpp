@@ -5,6 +5,7 @@
 #include "ui_Unit3.h"
 
 #include <QHideEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 
@@ -29,6 +30,17 @@ QPixmap AboutPicture(qreal devicePixelRatio)
         }
     }
     return QPixmap();
+}
+
+// Qt 6.4 paints a device whose pixel ratio lies below 1 as if it were 1:
+// every control comes out at full size in the smaller window, and the box
+// shows the top-left part of itself. True where the painter does scale.
+bool PainterScalesTo(qreal ratio)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDevicePixelRatio(ratio);
+    const QPainter painter(&probe);
+    return qFuzzyCompare(painter.deviceTransform().m11(), ratio);
 }
 
 } // namespace
@@ -60,7 +72,45 @@ void TAuthorForm::showEvent(QShowEvent *event)
 {
     // Only now is the screen known, and with it which picture is sharp.
     ShowPicture();
+    ComposeWhereUnscaled();
     QDialog::showEvent(event);
+}
+
+// Where Qt would not scale the box down, the box is drawn once at ratio 1,
+// controls and all, and shown as that picture made smaller; the controls
+// stay (screen readers read them) but paint nothing of their own.
+void TAuthorForm::ComposeWhereUnscaled()
+{
+    composed = QImage();
+    const qreal ratio = devicePixelRatio();
+    if (ratio >= 1.0 || PainterScalesTo(ratio))
+        return;
+    QImage whole(size(), QImage::Format_RGB32);
+    render(&whole);
+    composed = std::move(whole);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
+}
+
+void TAuthorForm::paintEvent(QPaintEvent *event)
+{
+    if (composed.isNull()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    // Whatever the box is painted into: the screen, or a picture of it.
+    const qreal shrink = painter.device()->devicePixelRatio() / painter.deviceTransform().m11();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(shrink, shrink);
+    painter.drawImage(0, 0, composed);
+}
+
+bool TAuthorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !composed.isNull() && watched != this)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAuthorForm::hideEvent(QHideEvent *event)
@@ -87,4 +137,5 @@ void TAuthorForm::GiveBackWhatShowed()
     destroy();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     ui.reset();
+    composed = QImage();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 #include <memory>
 
@@ -24,11 +25,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TAuthorForm> ui;   // null while the box is an empty shell
+    QImage composed;   // the whole box at ratio 1, where it is painted as one picture
 
     void ShowPicture();
+    void ComposeWhereUnscaled();
     void GiveBackWhatShowed();
 };
 

@@ -12,10 +12,13 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QMap>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <utility>
 
@@ -89,7 +93,71 @@ int PixmapCacheKilobytes()
     return 1024 * megabytes - low + 1;
 }
 
+// A row at another pixel ratio than this process's (the ratio is set when
+// the application starts) is run by a copy of this test started with
+// QT_SCALE_FACTOR at that ratio.
+struct CopyAtRatio {
+    bool Ran = false;     // false: this process runs at the ratio itself
+    bool Passed = false;
+    QString Output;
+};
+
+CopyAtRatio RunAtRatio(qreal ratio, const char *function)
+{
+    // The application's ratio is never below 1; the screen's is what Qt made
+    // of QT_SCALE_FACTOR.
+    const qreal current = QGuiApplication::primaryScreen()->devicePixelRatio();
+    if (qFuzzyCompare(current, ratio))
+        return {};
+    if (qEnvironmentVariableIsSet("TST_DIALOGS_AT_RATIO"))
+        return {true, false,
+                QStringLiteral("QT_SCALE_FACTOR=%1 gave the ratio %2")
+                    .arg(qEnvironmentVariable("QT_SCALE_FACTOR"))
+                    .arg(current)};
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    environment.insert(QStringLiteral("TST_DIALOGS_AT_RATIO"), QString::number(ratio));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("%1:%2").arg(QLatin1String(function), QString::fromUtf8(QTest::currentDataTag()))});
+    const bool finished = child.waitForFinished(60000);
+    return {true, finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            QString::fromLocal8Bit(child.readAll())};
+}
+
+// The mean colour of each square of `side` device pixels that lies wholly
+// outside `skip`; the squares' top-left corners as keys.
+QMap<QPoint, QRgb> SquareMeans(const QImage &image, int side, const QRegion &skip)
+{
+    QMap<QPoint, QRgb> means;
+    for (int top = 0; top + side <= image.height(); top += side)
+        for (int left = 0; left + side <= image.width(); left += side) {
+            const QRect square(left, top, side, side);
+            if (skip.intersects(square))
+                continue;
+            int red = 0, green = 0, blue = 0;
+            for (int y = top; y < top + side; ++y)
+                for (int x = left; x < left + side; ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    red += qRed(pixel);
+                    green += qGreen(pixel);
+                    blue += qBlue(pixel);
+                }
+            const int count = side * side;
+            means.insert(square.topLeft(), qRgb(red / count, green / count, blue / count));
+        }
+    return means;
+}
+
 } // namespace
+
+// QMap's keys: points in reading order.
+inline bool operator<(const QPoint &a, const QPoint &b)
+{
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+}
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -105,8 +173,11 @@ private slots:
     void onlySelectedButtonsAreTabStops();
     void aboutPictureShowsUnscaled_data();
     void aboutPictureShowsUnscaled();
+    void aboutBoxWholeBelowRatioOne_data();
+    void aboutBoxWholeBelowRatioOne();
     void closedAboutBoxGivesBack();
     void closedSettingsLeaveNoStylePixmaps();
+    void settingsGiveTheirMemoryBack();
     void fixedBoxes_data();
     void fixedBoxes();
 };
@@ -243,25 +314,8 @@ void TestDialogs::aboutPictureShowsUnscaled()
 {
     QFETCH(int, ratio);
     QFETCH(QString, picture);
-    if (qApp->devicePixelRatio() != ratio) {
-        // The ratio is set when the application starts: ask a copy of this
-        // test that runs at the other one.
-        const QString scaleFactor = QStringLiteral("QT_SCALE_FACTOR");
-        if (qEnvironmentVariableIsSet("TST_DIALOGS_AT_RATIO"))
-            QFAIL(qPrintable(QStringLiteral("%1=%2 gave the ratio %3")
-                                 .arg(scaleFactor, qEnvironmentVariable("QT_SCALE_FACTOR"))
-                                 .arg(qApp->devicePixelRatio())));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(scaleFactor, QString::number(ratio));
-        environment.insert(QStringLiteral("TST_DIALOGS_AT_RATIO"), QString::number(ratio));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("aboutPictureShowsUnscaled:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
-        QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 child.readAll().constData());
+    if (const CopyAtRatio copy = RunAtRatio(ratio, "aboutPictureShowsUnscaled"); copy.Ran) {
+        QVERIFY2(copy.Passed, qPrintable(copy.Output));
         return;
     }
 
@@ -293,6 +347,64 @@ void TestDialogs::aboutPictureShowsUnscaled()
                                             .arg(differing)
                                             .arg(compared)
                                             .arg(picture)));
+}
+
+void TestDialogs::aboutBoxWholeBelowRatioOne_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 0.5") << 0.5;
+    QTest::newRow("ratio 0.75") << 0.75;
+    QTest::newRow("ratio 0.9") << 0.9;
+}
+
+// Below ratio 1 the box shows the whole picture made smaller, as the box
+// looks at ratio 1, not the top-left part of it: outside the lettering,
+// the mean colours of small squares match the stored picture's made
+// smaller.
+void TestDialogs::aboutBoxWholeBelowRatioOne()
+{
+    QFETCH(qreal, ratio);
+    if (const CopyAtRatio copy = RunAtRatio(ratio, "aboutBoxWholeBelowRatioOne"); copy.Ran) {
+        QVERIFY2(copy.Passed, qPrintable(copy.Output));
+        return;
+    }
+    TAuthorForm box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(box.size(), QImage::Format_RGB32);
+    expected.fill(qRgb(128, 128, 128));
+    QPainter(&expected).drawImage(0, 0, QImage(QStringLiteral(":/about.png")));
+    expected = expected.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    QRegion lettering;
+    for (const char *name : {"Label1", "Label2"}) {
+        auto *label = box.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label);
+        const QRectF area(label->geometry());
+        lettering += QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    constexpr int Side = 4;
+    constexpr int Tolerance = 40;   // of 255, each channel, for two ways of scaling
+    const QMap<QPoint, QRgb> seen = SquareMeans(shot, Side, lettering);
+    const QMap<QPoint, QRgb> wanted = SquareMeans(expected, Side, lettering);
+    QVERIFY(seen.size() > 100);
+    QStringList differing;
+    for (auto at = wanted.begin(); at != wanted.end(); ++at) {
+        const QRgb a = seen.value(at.key()), b = at.value();
+        if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))})
+            > Tolerance)
+            differing << QStringLiteral("(%1,%2)").arg(at.key().x()).arg(at.key().y());
+    }
+    QVERIFY2(differing.isEmpty(),
+             qPrintable(QStringLiteral("%1 of %2 squares of %3 device pixels differ from the stored picture made "
+                                       "smaller (%4 x %5), at %6")
+                            .arg(differing.size())
+                            .arg(wanted.size())
+                            .arg(Side)
+                            .arg(shot.width())
+                            .arg(shot.height())
+                            .arg(differing.mid(0, 12).join(QLatin1Char(' ')))));
 }
 
 // A closed box keeps no picture, native window or backing store; the next
@@ -357,6 +469,40 @@ void TestDialogs::closedSettingsLeaveNoStylePixmaps()
                             .arg(before)
                             .arg(during)
                             .arg(after)));
+}
+
+// Opened and closed again and again, the settings dialog leaves no memory
+// behind: no string keys in the pixmap cache for each dialog's palette,
+// nor for each OK button's glyph.
+void TestDialogs::settingsGiveTheirMemoryBack()
+{
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    ModalCloser closer([](QWidget *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->grab();   // every control drawn
+    });
+    const auto inUse = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return qint64(mallinfo2().uordblks);
+    };
+    // The first openings fill Qt's tables once; from then on each opening
+    // gives back all it took.
+    constexpr int Warming = 100, Opened = 200;
+    constexpr qint64 Allowed = 100;   // bytes an opening, on average
+    for (int i = 0; i < Warming; ++i)
+        form.NastrojkiClick(nullptr);
+    const qint64 before = inUse();
+    for (int i = 0; i < Opened; ++i)
+        form.NastrojkiClick(nullptr);
+    const qint64 kept = inUse() - before;
+    QCOMPARE(closer.Closed, Warming + Opened);
+    QVERIFY2(kept <= Allowed * Opened,
+             qPrintable(QStringLiteral("%1 bytes more in use after %2 more openings: %3 each, allowed %4")
+                            .arg(kept)
+                            .arg(Opened)
+                            .arg(double(kept) / Opened, 0, 'f', 1)
+                            .arg(Allowed)));
 }
 
 QTEST_MAIN(TestDialogs)

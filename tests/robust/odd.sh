@@ -4,7 +4,8 @@
 # does not answer, its window destroyed by another X client, and an X
 # server that dies under it. It either comes up as usual or ends quickly
 # with a non-zero exit code; it never hangs. Without a session bus it
-# leaves nothing behind: no process, no file; with one it uses it.
+# leaves nothing behind: no process, no file; with one (by its address, in
+# the runtime folder, or registered on the X display) it uses it.
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/harness.sh"
 
 ulimit -c 0   # an abort must not leave a core file in the build tree
@@ -95,6 +96,28 @@ bus_client_pids() {
     done
 }
 program_on_bus() { bus_client_pids "$1" | grep -qx "$ZPID"; }
+
+# A bus registered on the X display alone, as libdbus itself launches one
+# (dbus-launch --autolaunch: no address, no socket in the runtime folder):
+# the program finds it there and uses it, and starts no other.
+home=$WORK/home-with-display-bus
+mkdir -p "$home"
+machine=$(cat /var/lib/dbus/machine-id 2>/dev/null || cat /etc/machine-id)
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" dbus-launch --autolaunch="$machine" --sh-syntax >"$WORK/autolaunch" ||
+    fail "session bus on the X display: dbus-launch --autolaunch failed"
+address=$(sed -n "s/^DBUS_SESSION_BUS_ADDRESS='\(.*\)';\$/\1/p" "$WORK/autolaunch")
+bus_pid=$(sed -n 's/^DBUS_SESSION_BUS_PID=\([0-9]*\);$/\1/p' "$WORK/autolaunch")
+[ -n "$address" ] && [ -n "$bus_pid" ] || fail "session bus on the X display: dbus-launch said $(cat "$WORK/autolaunch")"
+launched=$(processes_with_home "$home" | sort)
+odd_start env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$ZALMER"
+wait_for 10 program_on_bus "$address" ||
+    flunk "session bus on the X display: expected the program among the clients of the bus; they are $(bus_client_pids "$address" | tr '\n' ' ')"
+close_and_check "session bus on the X display"
+left=$(processes_with_home "$home" | sort)
+[ "$left" = "$launched" ] ||
+    flunk "session bus on the X display: expected no process started besides the bus (${launched//$'\n'/ }); now there are ${left//$'\n'/ }"
+for pid in $left; do stop_pid "$pid"; done
+bus_pid=
 
 # With a bus, by its address or by its socket in the runtime folder, the
 # program uses it as ever: screen readers reach it there.

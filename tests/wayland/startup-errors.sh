@@ -3,8 +3,9 @@
 # display (X11 or Wayland) gets the one short line about the display, and
 # nothing from the X library; any other failure names the platform and
 # gives Qt's reason, in one or two lines; a platform with no screen and a
-# scale factor Qt cannot use get one line. The exit code is 1 in every
-# case, and nothing hangs.
+# scale factor Qt cannot use, or at which the window fits no screen, get one
+# line. The exit code is 1 in every case, and nothing hangs. The factors
+# real screens use start the program.
 #
 # "Wayland without its plugin" runs a copy of the program whose qt.conf
 # points at a plugin folder holding every platform but Wayland's.
@@ -87,6 +88,42 @@ echo "== a scale factor Qt cannot use, on a display that works"
 for factor in 0 -1.5 abc; do
     expect "QT_SCALE_FACTOR=$factor" 1 "^zalmer: QT_SCALE_FACTOR must be a number above 0, not \"$factor\"$" \
         DISPLAY="$served" XAUTHORITY="$work/xauthority" QT_SCALE_FACTOR="$factor"
+done
+
+# Factors that are numbers, but at which the fixed window would have no
+# pixels, or more than any screen (Qt would make one of X's largest size,
+# gigabytes of pictures, with nothing a player can see or close).
+echo "== a scale factor at which the window fits no screen"
+for setting in QT_SCALE_FACTOR=1e-9 QT_SCALE_FACTOR=0.2 QT_SCALE_FACTOR=8.5 QT_SCALE_FACTOR=100 QT_SCALE_FACTOR=1e308 \
+    QT_SCREEN_SCALE_FACTORS=1e9 QT_SCREEN_SCALE_FACTORS=0.0001 "QT_SCALE_FACTOR=4 QT_SCREEN_SCALE_FACTORS=4"; do
+    read -ra settings <<<"$setting"
+    expect "$setting" 1 "^zalmer: a scale factor of [0-9.e+-]+ \\($setting\\) is outside 0.25 to 8, where the window fits a screen$" \
+        DISPLAY="$served" XAUTHORITY="$work/xauthority" "${settings[@]}"
+done
+
+# expect_window SETTING...: the program with these settings shows its window
+# within 10 s and is still running; it is then stopped.
+expect_window() {
+    env -i PATH="$PATH" LC_ALL=C.UTF-8 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$served" \
+        XAUTHORITY="$work/xauthority" "$@" "$zalmer" >"$work/out" 2>"$work/err" &
+    local pid=$! shown=
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        shown=$(DISPLAY=$served XAUTHORITY=$work/xauthority xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null) || true
+        [ -n "$shown" ] && break
+        sleep 0.1
+    done
+    echo "-- $*: window ${shown:-none}"
+    [ -n "$shown" ] || flunk "$*: expected the window within 10 s; stderr: $(head -c 300 "$work/err")"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+}
+
+echo "== the factors real screens use"
+for setting in QT_SCALE_FACTOR=0.5 QT_SCALE_FACTOR=0.75 QT_SCALE_FACTOR=4 QT_SCREEN_SCALE_FACTORS=2 \
+    "QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=1.5"; do
+    read -ra settings <<<"$setting"
+    expect_window "${settings[@]}"
 done
 
 echo "== any other failure: the platform and Qt's reason"
