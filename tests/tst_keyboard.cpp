@@ -94,7 +94,8 @@ GameState StateOf(TForm1 &form)
     return state;
 }
 
-// WCAG's contrast ratio of two colours.
+// WCAG's contrast ratio of two colours: the measure of a focus ring that
+// must stand out on the stone tiles, whatever their colours.
 double Luminance(QRgb rgb)
 {
     const auto linear = [](int channel) {
@@ -410,8 +411,13 @@ void TestKeyboard::focusComesBackAfterABox()
     ModalCloser closer;
     QTest::keyClick(form->Surface(), Qt::Key_Tab);   // the used-up deck: the loss box, then a new deal
     QCOMPARE(closer.Texts, QStringList{LossMessage});
-    form->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+    // The window's own focus, which its activation by the window manager
+    // gives the keyboard to. (Activating it here would prove nothing: Qt
+    // then gives the focus to the table, the one widget that takes it,
+    // even when the game has dropped it; and the offscreen platform
+    // activates nothing when a box closes.)
+    QTRY_COMPARE(form->focusWidget(), form->Surface());
+    QVERIFY(form->Surface()->hasFocus() || !form->isActiveWindow());
     QCOMPARE(CardsOf(*form).CardsInDeck(), 24);
 }
 
@@ -481,6 +487,11 @@ void TestKeyboard::namesTellWhatLiesThere()
 
 void TestKeyboard::statesAndRectangles()
 {
+    // Where each place's card lies on the table: the upper row, the deck,
+    // then the lower row.
+    const QPoint TopLefts[Places::Count] = {{25, 25},   {106, 25},  {187, 25},  {268, 25}, {349, 25},
+                                            {430, 25},  {511, 25},  {592, 25},  {673, 25}, {25, 141},
+                                            {106, 141}, {187, 141}, {268, 141}};
     ShowSample();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -490,7 +501,7 @@ void TestKeyboard::statesAndRectangles()
         QAccessibleInterface *child = access->child(place);
         QCOMPARE(child->state().focused, place == 3);
         QCOMPARE(child->state().selected, place == 3);
-        QCOMPARE(child->rect(), QRect(form->Surface()->mapToGlobal(PlaceRect(place).topLeft()), PlaceRect(place).size()));
+        QCOMPARE(child->rect(), QRect(form->Surface()->mapToGlobal(TopLefts[place]), QSize(71, 96)));
         QCOMPARE(access->childAt(child->rect().center().x(), child->rect().center().y()), child);
         QCOMPARE(access->indexOfChild(child), place);
     }
@@ -509,6 +520,8 @@ void TestKeyboard::actionsAreTold_data()
     const int add = QAccessible::SelectionAdd;
     const int remove = QAccessible::SelectionRemove;
     QTest::newRow("a pick") << Presses{{Qt::Key_3}} << 2 << "Дама червей. Выбрана" << false << add;
+    QTest::newRow("a pick moves the focus to the first pile")
+        << Presses{{Qt::Key_Right}, {Qt::Key_1}} << 0 << "Туз треф. Выбрана" << false << add;
     QTest::newRow("a move") << Presses{{Qt::Key_5}, {Qt::Key_0}} << target
                             << "Десятка пик. Переложена сюда с места 5 верхнего ряда; там осталось 8 карт" << false
                             << 0;
@@ -517,9 +530,13 @@ void TestKeyboard::actionsAreTold_data()
                               << 0;
     QTest::newRow("nothing picked") << Presses{{Qt::Key_0}} << target
                                     << "Десятка червей. Сначала выберите карту верхнего ряда" << false << 0;
-    QTest::newRow("three new cards") << Presses{{Qt::Key_Tab}} << int(Places::Deck) << "deal" << false << 0;
+    // The sample deck lies in its fixed order: entries 12.. are the spades
+    // from the jack down.
+    QTest::newRow("three new cards") << Presses{{Qt::Key_Tab}} << int(Places::Deck)
+                                     << "Колода: 21 карта. Открыты: Валет пик, Десятка пик, Девятка пик" << false << 0;
     QTest::newRow("three more, the focus in place")
-        << Presses{{Qt::Key_Tab}, {Qt::Key_Tab}} << int(Places::Deck) << "deal" << true << 0;
+        << Presses{{Qt::Key_Tab}, {Qt::Key_Tab}} << int(Places::Deck)
+        << "Колода: 18 карт. Открыты: Восьмёрка пик, Семёрка пик, Шестёрка пик" << true << 0;
     QTest::newRow("the pick dropped in place") << Presses{{Qt::Key_3}, {Qt::Key_Escape}} << 2
                                                << "Дама червей. Выбор снят" << true << remove;
     QTest::newRow("a new deal in place") << Presses{{Qt::Key_F2}} << 0 << "" << true << 0;
@@ -542,15 +559,8 @@ void TestKeyboard::actionsAreTold()
     told.clear();
     PressKeys(*form, keys);
 
+    QCOMPARE(form->Surface()->FocusPlace(), place);
     const QString said = access->child(place)->text(QAccessible::Name);
-    if (name == QLatin1String("deal")) {
-        // The deck's cards lie as the shuffle left them: the names are read off the model.
-        QStringList dealt;
-        for (int pile = 0; pile < 3; ++pile)
-            dealt << CardName(form->PileImage(LowerRow, pile));
-        name = QStringLiteral("Колода: %1. Открыты: ").arg(CountOfCards(CardsOf(*form).CardsInDeck()))
-               + dealt.join(QStringLiteral(", "));
-    }
     if (name.isEmpty())
         QVERIFY2(said.endsWith(QStringLiteral(". Новая раскладка")), qPrintable(said));
     else
@@ -564,7 +574,7 @@ void TestKeyboard::actionsAreTold()
     const auto toldOfType = [](int type, const std::function<bool(const Told &)> &also) {
         return std::any_of(told.begin(), told.end(), [&](const Told &event) { return event.Type == type && also(event); });
     };
-    if (place != 0)   // the focus moved there
+    if (!inPlace)   // the focus moved there
         QVERIFY2(toldOfType(QAccessible::Focus, [&](const Told &event) { return event.Child == place; }),
                  "the focus on the place was not told");
     // Where the focus stays, the announcer shows with the place's new name.
@@ -628,15 +638,17 @@ void TestKeyboard::cardNames()
 void TestKeyboard::dialogFocusFrameStandsOut_data()
 {
     QTest::addColumn<QColor>("ground");
-    QTest::newRow("the settings dialog's green") << QColor(0, 128, 0);
-    QTest::newRow("a light grey box") << QColor(239, 239, 239);
-    QTest::newRow("the About grey") << QColor(128, 128, 128);
-    QTest::newRow("black") << QColor(Qt::black);
+    QTest::addColumn<QColor>("ink");   // black or white, whichever stands out more
+    QTest::newRow("the settings dialog's green") << QColor(0, 128, 0) << QColor(Qt::white);
+    QTest::newRow("a light grey box") << QColor(239, 239, 239) << QColor(Qt::black);
+    QTest::newRow("the About grey") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
 }
 
 void TestKeyboard::dialogFocusFrameStandsOut()
 {
     QFETCH(QColor, ground);
+    QFETCH(QColor, ink);
 
     QWidget control;
     FocusFrameStyle::Apply(control);
@@ -653,8 +665,9 @@ void TestKeyboard::dialogFocusFrameStandsOut()
         control.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, &control);
     }
     for (const QPoint at : {QPoint(5, 5), QPoint(6, 15), QPoint(20, 24), QPoint(34, 10)})
-        QVERIFY2(Contrast(image.pixel(at), ground.rgb()) >= 3.0,
-                 qPrintable(QStringLiteral("frame %1 on %2").arg(QColor(image.pixel(at)).name(), ground.name())));
+        QVERIFY2(QColor(image.pixel(at)) == ink, qPrintable(QStringLiteral("frame %1 on %2, expected %3")
+                                                                 .arg(QColor(image.pixel(at)).name(), ground.name(),
+                                                                      ink.name())));
     QCOMPARE(QColor(image.pixel(20, 15)), ground);   // only a frame
 }
 
