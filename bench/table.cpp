@@ -88,7 +88,7 @@ void ClickDeck(benchmark::State &state)
     for (auto _ : state) {
         if (!CardsOf(*Form).DeckHasCards()) {
             Form->mnuNew_GameClick(Form);
-            QCoreApplication::processEvents();
+            ServePending();
         }
         const qint64 before = Form->Surface()->ScreenImage().cacheKey();
         const auto start = std::chrono::steady_clock::now();
@@ -154,7 +154,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zalmer_bench_table: the window was not shown\n");
         return 1;
     }
-    QTest::qWait(200);
+    // The first paints served: the timings start on a table at rest.
+    const bool atRest = QTest::qWaitFor(
+        [] {
+            ServePending();
+            return Form->Surface()->ScreenImage() == Form->Surface()->ComposeFullPass();
+        },
+        10000);
+    if (!atRest) {
+        std::fprintf(stderr, "zalmer_bench_table: the window did not show a full pass of the table within 10 s\n");
+        return 1;
+    }
     // The sharp pictures load on first use, and those of ratio 1.5 are
     // drawn then; do both before timing.
     for (const qreal ratio : {2.0, 1.5}) {

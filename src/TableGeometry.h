@@ -3,6 +3,7 @@
 #include "CardImages.h"
 
 #include <QPoint>
+#include <QRgb>
 #include <QRect>
 #include <QSize>
 
@@ -32,6 +33,22 @@ constexpr QPoint LabelPlace{186, 240};
 constexpr int ClockRightOffset = 150;
 constexpr int ClockBottomOffset = 25;
 constexpr int PileGap = 10;   // between neighbouring cards of a row
+
+// The focus ring: dark, light and dark bands just outside the card, so that
+// one of them stands out on any ground (the green table, light and dark
+// stones, a white card edge); it stays inside the gaps between cards.
+struct RingBand {
+    int Outset;   // logical pixels from the card to the band's outer edge
+    int Width;
+    QRgb Colour;
+};
+constexpr std::array<RingBand, 3> FocusRingBands{{
+    {1, 1, 0xff000000},
+    {3, 2, 0xffffff00},
+    {4, 1, 0xff000000},
+}};
+constexpr int FocusRingOutset = FocusRingBands.back().Outset;
+static_assert(FocusRingOutset < PileGap / 2, "a ring never reaches the neighbouring card");
 
 // The thirteen places of the table in the order of play: the nine upper
 // piles, then the lower row from the left, the deck first.

@@ -20,22 +20,6 @@ QFont TableTextFont()
     return font;
 }
 
-// The focus ring: dark, light and dark bands just outside the card, so that
-// one of them stands out on any ground (the green table, light and dark
-// stones, a white card edge); it stays inside the gaps between cards.
-struct RingBand {
-    int Outset;   // logical pixels from the card to the band's outer edge
-    int Width;
-    QRgb Colour;
-};
-constexpr std::array<RingBand, 3> FocusRingBands{{
-    {1, 1, 0xff000000},
-    {3, 2, 0xffffff00},
-    {4, 1, 0xff000000},
-}};
-constexpr int FocusRingOutset = FocusRingBands.back().Outset;
-static_assert(FocusRingOutset < PileGap / 2, "a ring never reaches the neighbouring card");
-
 // The picked card under a blue veil.
 constexpr QRgb PickVeil = qRgba(0, 70, 255, 110);
 

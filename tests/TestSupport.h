@@ -193,13 +193,6 @@ protected:
     }
 };
 
-// Lets the repaint requests already made run.
-inline void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Serves everything already asked for: every posted event (a widget's
 // update request among them, which paints it) and the window system's
 // events, and what they post in turn, until a round delivers nothing but

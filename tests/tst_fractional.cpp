@@ -3,6 +3,7 @@
 // an outline of one clean colour; the tile joins without seams; partial
 // passes leave the same table as a full one.
 
+#include "CardEdges.h"
 #include "Startup.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -67,61 +68,10 @@ QList<QPoint> FoundAt(const QImage &screen, const QImage &picture, QPoint logica
     return found;
 }
 
-// Across each edge of a card, from the edge inwards over the outline and the
-// white margin (two logical pixels): the outline's colour, then white, and
-// the outline as deep everywhere. The cut corners are left out. Empty when
-// so, else what was found.
-QString OutlineFault(const QImage &screen, const QRect &card, QRgb outline, qreal ratio)
-{
-    const int depth = int(std::floor(2 * ratio));
-    const int corner = int(std::ceil(2 * ratio));
-    int outlineDepth = -1;
-    // (edge start, step along the edge, step inwards, length along)
-    const struct {
-        QPoint start, along, in;
-        int length;
-    } edges[] = {
-        {card.topLeft(), {1, 0}, {0, 1}, card.width()},
-        {card.bottomLeft(), {1, 0}, {0, -1}, card.width()},
-        {card.topLeft(), {0, 1}, {1, 0}, card.height()},
-        {card.topRight(), {0, 1}, {-1, 0}, card.height()},
-    };
-    for (const auto &edge : edges) {
-        for (int i = corner; i < edge.length - corner; ++i) {
-            int ink = 0;
-            while (ink < depth && screen.pixel(edge.start + edge.along * i + edge.in * ink) == outline)
-                ++ink;
-            for (int k = ink; k < depth; ++k) {
-                const QPoint p = edge.start + edge.along * i + edge.in * k;
-                if (screen.pixel(p) != qRgb(255, 255, 255))
-                    return QStringLiteral("device pixel (%1, %2) is #%3, neither the outline nor the margin")
-                        .arg(p.x())
-                        .arg(p.y())
-                        .arg(screen.pixel(p) & 0xffffff, 6, 16, QLatin1Char('0'));
-            }
-            if (ink == 0 || (outlineDepth >= 0 && ink != outlineDepth))
-                return QStringLiteral("the outline is %1 device pixels deep at %2 along an edge, %3 elsewhere")
-                    .arg(ink)
-                    .arg(i)
-                    .arg(outlineDepth);
-            outlineDepth = ink;
-        }
-    }
-    return {};
-}
-
-// Where the label may leave ink: its cell, widened a little for the
-// antialiased edges of bold glyphs.
-QRect LabelBox()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    const QString text = QStringLiteral("[ ЗАЛМЕР ]");
-    const QRect ink = metrics.boundingRect(text).translated(LabelPlace.x(), LabelPlace.y() + metrics.ascent());
-    return ink.united(QRect(LabelPlace, QSize(metrics.horizontalAdvance(text), metrics.height()))).adjusted(-2, -2, 2, 2);
-}
+// Where the label «[ ЗАЛМЕР ]» may leave ink: its text, 16-pixel bold Arial
+// (Liberation Sans here), fills a cell of 87 x 18 logical pixels at its
+// place; two pixels more all round for the antialiased edges of the glyphs.
+constexpr QRect LabelBox(LabelPlace - QPoint(2, 2), QSize(87 + 4, 18 + 4));
 
 bool InAnyCard(QPoint logical)
 {
@@ -182,12 +132,13 @@ void TestFractional::cardsAreTheirPicturesOnWholePixels_data()
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<bool>("classic");
     QTest::addColumn<int>("deckLeft");
+    QTest::addColumn<int>("deckImage");   // the picture the deck must show
     for (const qreal ratio : {1.25, 1.5, 1.75}) {
-        QTest::addRow("%g, classic", ratio) << ratio << true << 12;
-        QTest::addRow("%g, alternative, deck used up", ratio) << ratio << false << 0;
+        QTest::addRow("%g, classic", ratio) << ratio << true << 12 << Images::ClassicCardBack;
+        QTest::addRow("%g, alternative, deck used up", ratio) << ratio << false << 0 << Images::AltDeckUsedUp;
     }
-    QTest::addRow("1.5, alternative, deck holds cards") << 1.5 << false << 12;
-    QTest::addRow("1.5, classic, deck used up") << 1.5 << true << 0;
+    QTest::addRow("1.5, alternative, deck holds cards") << 1.5 << false << 12 << Images::AltCardBack;
+    QTest::addRow("1.5, classic, deck used up") << 1.5 << true << 0 << Images::ClassicDeckUsedUp;
 }
 
 void TestFractional::cardsAreTheirPicturesOnWholePixels()
@@ -195,6 +146,7 @@ void TestFractional::cardsAreTheirPicturesOnWholePixels()
     QFETCH(qreal, ratio);
     QFETCH(bool, classic);
     QFETCH(int, deckLeft);
+    QFETCH(int, deckImage);
 
     QVERIFY(ShowTable(*form, classic ? Look::Classic : Look::Alternative));
     const Arrangement table = MixedTable(deckLeft);
@@ -203,8 +155,6 @@ void TestFractional::cardsAreTheirPicturesOnWholePixels()
     QVERIFY(PaintNow(*form));
     const QImage &screen = form->Surface()->ScreenImage();
 
-    const int deckImage = classic ? (deckLeft ? Images::ClassicCardBack : Images::ClassicDeckUsedUp)
-                                  : (deckLeft ? Images::AltCardBack : Images::AltDeckUsedUp);
     QStringList faults;
     QSize cardSize;
     for (const Place &place : PlacesOf(table, EmptyPileImage, deckImage)) {
@@ -246,10 +196,9 @@ void TestFractional::tileJoinsWithoutSeams()
     const QImage tile = Opaque(art::drawTile(ratio));
     QCOMPARE(QSizeF(tile.size()), QSizeF(128, 128) * ratio);
     // Away from the cards and the label, every device pixel is the tile's.
-    const QRect label = LabelBox();
     for (int y = 0; y < screen.height(); ++y) {
         for (int x = 0; x < screen.width(); ++x) {
-            if (NearACardOrLabel(QPoint(x, y), ratio, label))
+            if (NearACardOrLabel(QPoint(x, y), ratio, LabelBox))
                 continue;
             if (screen.pixel(x, y) != tile.pixel(x % tile.width(), y % tile.height()))
                 QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is not the tile's").arg(x).arg(y)));
@@ -290,11 +239,11 @@ void TestFractional::passesOfPartsEqualAFullPass()
     Arrange(*form, MixedTable(12));
     form->Surface()->SetPixelRatio(ratio);
     QVERIFY(PaintNow(*form));
-    Settle();
+    ServePending();
     const QImage before = form->Surface()->ScreenImage();
     ModalCloser closer;
     action(*form);
-    Settle();
+    ServePending();
     QVERIFY(form->Surface()->ScreenImage() != before);
     QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
 }

@@ -52,7 +52,8 @@ GameState StateOf(TForm1 &form)
     return state;
 }
 
-// WCAG's contrast ratio of two colours.
+// WCAG's contrast ratio of two colours: the measure of a focus ring that
+// must stand out on the stone tiles, whatever their colours.
 double Luminance(QRgb rgb)
 {
     const auto linear = [](int channel) {
@@ -350,8 +351,13 @@ void TestKeyboard::focusComesBackAfterABox()
     ModalCloser closer;
     QTest::keyClick(form->Surface(), Qt::Key_D);   // the used-up deck: the loss box, then a new deal
     QCOMPARE(closer.Texts, QStringList{LossMessage});
-    form->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+    // The window's own focus, which its activation by the window manager
+    // gives the keyboard to. (Activating it here would prove nothing: Qt
+    // then gives the focus to the table, the one widget that takes it,
+    // even when the game has dropped it; and the offscreen platform
+    // activates nothing when a box closes.)
+    QTRY_COMPARE(form->focusWidget(), form->Surface());
+    QVERIFY(form->Surface()->hasFocus() || !form->isActiveWindow());
     QCOMPARE(CardsOf(*form).CardsInDeck(), 24);
 }
 
@@ -404,15 +410,17 @@ void TestKeyboard::focusComesBackAfterACommandOnTheBar()
 void TestKeyboard::dialogFocusFrameStandsOut_data()
 {
     QTest::addColumn<QColor>("ground");
-    QTest::newRow("the settings dialog's green") << QColor(0, 128, 0);
-    QTest::newRow("a light grey box") << QColor(239, 239, 239);
-    QTest::newRow("the About grey") << QColor(128, 128, 128);
-    QTest::newRow("black") << QColor(Qt::black);
+    QTest::addColumn<QColor>("ink");   // black or white, whichever stands out more
+    QTest::newRow("the settings dialog's green") << QColor(0, 128, 0) << QColor(Qt::white);
+    QTest::newRow("a light grey box") << QColor(239, 239, 239) << QColor(Qt::black);
+    QTest::newRow("the About grey") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
 }
 
 void TestKeyboard::dialogFocusFrameStandsOut()
 {
     QFETCH(QColor, ground);
+    QFETCH(QColor, ink);
 
     QWidget control;
     FocusFrameStyle::Apply(control);
@@ -429,8 +437,9 @@ void TestKeyboard::dialogFocusFrameStandsOut()
         control.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, &control);
     }
     for (const QPoint at : {QPoint(5, 5), QPoint(6, 15), QPoint(20, 24), QPoint(34, 10)})
-        QVERIFY2(Contrast(image.pixel(at), ground.rgb()) >= 3.0,
-                 qPrintable(QStringLiteral("frame %1 on %2").arg(QColor(image.pixel(at)).name(), ground.name())));
+        QVERIFY2(QColor(image.pixel(at)) == ink, qPrintable(QStringLiteral("frame %1 on %2, expected %3")
+                                                                 .arg(QColor(image.pixel(at)).name(), ground.name(),
+                                                                      ink.name())));
     QCOMPARE(QColor(image.pixel(20, 15)), ground);   // only a frame
 }
 

@@ -109,10 +109,10 @@ private:
     void ClickTarget() { Click(PilePlaces[10]); }
     int PaintsAfter(const std::function<void()> &action)
     {
-        Settle();
+        ServePending();
         const int before = paints->Paints;
         action();
-        Settle();
+        ServePending();
         return paints->Paints - before;
     }
 };
@@ -123,7 +123,7 @@ void TestPlay::init()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     paints = std::make_unique<PaintCounter>(form->Surface());
-    Settle();
+    ServePending();
 }
 
 void TestPlay::cleanup()
@@ -244,7 +244,7 @@ void TestPlay::pickAndMove()
     QCOMPARE(CardsOf(*form).PileSize(LowerRow, 1), 2);
     QCOMPARE(TopImage(*form, LowerRow, 1), Spades * 9 + Ten);   // other suit, same rank
     QCOMPARE(Play.PilesLeft, 8);
-    Settle();
+    ServePending();
     // The screen shows the empty pile and the moved card.
     QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
     const QRect pile4(PilePlaces[4].X, PilePlaces[4].Y, CardWidth, CardHeight);
@@ -315,7 +315,7 @@ void TestPlay::eighthDealEmptiesTheDeckNinthLoses()
     }
     for (int pile = 0; pile < 3; ++pile)
         QCOMPARE(CardsOf(*form).PileSize(LowerRow, pile), 9);
-    Settle();
+    ServePending();
     const QRect deck(DeckPlace, QSize(CardWidth, CardHeight));
     QCOMPARE(form->Surface()->ScreenImage().copy(deck), ImagesOf(*form).Image(Images::ClassicDeckUsedUp));
 
@@ -393,7 +393,7 @@ void TestPlay::newDealDropsThePick()
 
 void TestPlay::newGamePaintsAtOnce()
 {
-    Settle();
+    ServePending();
     const int cardsBefore = paints->Paints;
     form->mnuNew_GameClick(form.get());
     // Painted before control returns to the event loop.

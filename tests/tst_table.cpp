@@ -138,7 +138,7 @@ void TestTable::picturesAtEverySpot()
     Arrange(*form, table);
     form->Surface()->SetPixelRatio(ratio);
     form->Invalidate();
-    Settle();
+    ServePending();
 
     const QImage &screen = form->Surface()->ScreenImage();
     QCOMPARE(screen.size(), QSize(form->ClientWidth(), form->ClientHeight()) * ratio);
@@ -171,7 +171,7 @@ void TestTable::tilesCoverTheTable()
     QVERIFY(BackgroundOf(*form) && !BackgroundOf(*form)->isNull());
     QCOMPARE(BackgroundOf(*form)->size(), QSize(128, 128));
     form->setFixedSize(771, form->height());
-    Settle();
+    ServePending();
     QCOMPARE(form->ClientWidth(), 771);
     form->Repaint();
 
@@ -273,10 +273,10 @@ void TestTable::restoringRepaintsFromTheGameState()
     form->RulesClick(form.get());
     QVERIFY(form->Surface()->ScreenImage() != form->Surface()->ComposeFullPass());
     form->showMinimized();
-    Settle();
+    ServePending();
     form->showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    Settle();
+    ServePending();
     QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
 }
 
@@ -343,7 +343,7 @@ void TestTable::everyInputMakesANewPass()
     ClockText.clear();
     setUp(*form);
     QVERIFY(PaintNow(*form));
-    Settle();
+    ServePending();
     const QImage before = form->Surface()->ScreenImage();
 
     change(*form);

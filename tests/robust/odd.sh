@@ -12,7 +12,7 @@ ulimit -c 0   # an abort must not leave a core file in the build tree
 
 # A session bus this test starts ends with it, however the test ends.
 bus_pid=
-trap 'status=$?; stop_pid "$bus_pid"; (exit $status); cleanup' EXIT
+on_exit 'stop_pid "$bus_pid"'
 
 # odd_start COMMAND...: starts the program through COMMAND (env settings and
 # arguments around "$ZALMER"), its stderr kept apart, and waits for its

@@ -14,6 +14,8 @@
 set -euo pipefail
 # shellcheck source=tests/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+# Its own process namespace: nothing it starts outlives it (session.sh).
+xsession_isolate "${BASH_SOURCE[0]}" "$@"
 # shellcheck source=tests/x11/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/session.sh"
 zalmer=$1

@@ -7,19 +7,22 @@
 # "nobody". DISPLAY of the game names an X display nobody serves: it comes
 # up only on Qt's native Wayland platform.
 #
-# Checked: a deal, a move, the loss box, the settings dialog and the About
-# box, and Exit from the menu, with nothing printed by the program. Each box
-# is a window of its own that belongs to the main window: the game's
-# Wayland requests (WAYLAND_DEBUG) make it the main window's child
-# (xdg_toplevel.set_parent), and sway shows it over the main window.
+# Checked: a deal and a move by the pointer (the places from the game's
+# geometry, tests/geometry), the loss box, the settings dialog and the About
+# box, and Exit, the menus opened by keys (Alt alone hands the bar the
+# keyboard), with nothing printed by the program. Each box is a window of
+# its own that belongs to the main window: the game's Wayland requests
+# (WAYLAND_DEBUG) make it the main window's child (xdg_toplevel.set_parent),
+# and sway shows it over the main window. A failed check is recorded and
+# the test goes on where it can; the end lists every failure.
 #
 # Usage: sway.sh ZALMER TABLE_CHECK ILIST_DIR; screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
 set -euo pipefail
 # shellcheck source=tests/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-# shellcheck source=tests/x11/session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../x11/session.sh"
+# Its own process namespace: nothing it starts outlives it (session.sh).
+xsession_isolate "${BASH_SOURCE[0]}" "$@"
 zalmer=$1
 table_check=$2
 ilist=$3
@@ -27,19 +30,15 @@ shots=${ZALMER_BINARY_DIR:-$PWD}/wayland-shots
 mkdir -p "$shots"
 export LC_ALL=C.UTF-8
 
+# The places and the card size, from the game's geometry.
+table_geometry=${ZALMER_TABLE_GEOMETRY:-${ZALMER_BINARY_DIR:-.}/tests/table_geometry}
+geometry=$("$table_geometry" --shell) ||
+    fail "expected the helper table_geometry at $table_geometry (ZALMER_TABLE_GEOMETRY, set by tests/CMakeLists.txt)"
+eval "$geometry"
+
 MAIN_TITLE='Пасьянс "Залмер"'
 SETTINGS_TITLE='Настройки пасьянса'
 ABOUT_TITLE='О пасьянсе'
-# Menu places, measured from the table's top left corner (DejaVu Sans 9 pt).
-MENU_Y=-10
-GAME_X=25
-SETTINGS_X=88
-HELP_X=163
-FIRST_ITEM_Y=11
-SECOND_ITEM_Y=33
-ITEM_DX=30
-CARD_W=71
-CARD_H=96
 CLASSIC_USED_UP=36
 CLASSIC_EMPTY_PILE=37
 CLASSIC_BACK=38
@@ -50,27 +49,29 @@ chmod 755 "$work"
 sway_pid=""
 zalmer_pid=""
 cleanup() {
-    stop "$zalmer_pid"
-    stop "$sway_pid"
+    stop_pid "$zalmer_pid"
+    stop_pid "$sway_pid"
     xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
+# die MESSAGE: a failure after which nothing more can be checked.
 die() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/zalmer.log" ] && { echo "-- the program's output:"; own_output; } >&2
-    [ -f "$work/sway.log" ] && { echo "-- sway's last words:"; tail -n 15 "$work/sway.log"; } >&2
-    exit 1
+    {
+        [ -f "$work/zalmer.log" ] && { echo "-- the program's output:"; own_output; }
+        [ -f "$work/sway.log" ] && { echo "-- sway's last words:"; tail -n 15 "$work/sway.log"; }
+    } >&2
+    fail "$*"
 }
 log() { echo "-- $*"; }
 
 # as_user COMMAND...: runs COMMAND with a clean environment, as "nobody"
-# when this script runs as root.
+# when this script runs as root; tied to this shell (session.sh).
 as_user() {
     if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid=nobody --regid=nogroup --clear-groups env -i PATH=/usr/bin:/bin "$@"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL env -i PATH=/usr/bin:/bin "$@"
     else
-        env -i PATH=/usr/bin:/bin "$@"
+        "${XSESSION_TIE[@]}" env -i PATH=/usr/bin:/bin "$@"
     fi
 }
 
@@ -90,14 +91,14 @@ as_user HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$DISPLAY" \
     WLR_BACKENDS=x11 WLR_RENDERER=pixman sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 socket="" swaysock=""
-for ((i = 0; i < 100; i++)); do
+sway_up() {
     socket=$(cd "$work/runtime" && ls wayland-* 2>/dev/null | grep -v '\.lock$' | head -n1 || true)
     swaysock=$(ls "$work/runtime"/sway-ipc.* 2>/dev/null | head -n1 || true)
-    [ -n "$socket" ] && [ -n "$swaysock" ] && break
-    kill -0 "$sway_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$socket" ] && [ -n "$swaysock" ] || die "sway did not start"
+    [ -n "$socket" ] && [ -n "$swaysock" ] && return 0
+    kill -0 "$sway_pid" 2>/dev/null || return 125
+    return 1
+}
+xsession_wait_for 10 sway_up || die "sway did not start within 10 s"
 
 # An X display number with no server behind it, for the game.
 for ((x = 60300; x < 60400; x++)); do
@@ -113,19 +114,13 @@ windows() {
         jq -r '.. | objects | select(.pid? != null and .visible == true)
                | "\(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height)\t\(.name)"'
 }
-window_count() { windows | wc -l; }
+window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
 # wait_windows N: waits until sway shows N client windows.
-wait_windows() {
-    local want=$1 i
-    for ((i = 0; i < 50; i++)); do
-        [ "$(window_count)" -eq "$want" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_windows() { xsession_wait_for 5 window_count_is "$1"; }
 
 # look: takes a screenshot, finds the table and reads the picture at every
-# pile place into PICTURE[0..12] (12 is the deck; -1 where none matches).
+# place into PICTURE[0..12], numbered as the game numbers them (-1 where
+# none matches).
 TX="" TY=""
 PICTURE=()
 look() {
@@ -136,32 +131,54 @@ look() {
     [ -n "$corner" ] || return 1
     read -r TX TY <<<"$corner"
     PICTURE=()
-    local slot
-    for ((slot = 0; slot <= 12; slot++)); do
-        PICTURE[slot]=$(sed -n "s/^[a-z]* $slot at ([0-9]*, [0-9]*): picture \([0-9]*\).*/\1/p" "$work/check.log")
-        [ -n "${PICTURE[slot]}" ] || PICTURE[slot]=-1
+    local place
+    for ((place = 0; place < PLACE_COUNT; place++)); do
+        PICTURE[place]=$(sed -n "s/^[a-z]* $place at ([0-9]*, [0-9]*): picture \([0-9]*\).*/\1/p" "$work/check.log")
+        [ -n "${PICTURE[place]}" ] || PICTURE[place]=-1
     done
 }
 keep() { cp "$work/shot.png" "$shots/sway-$1.png"; }
-click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    xdotool click 1
-}
-click_table() { click $((TX + $1)) $((TY + $2)); }
-click_upper() { click_table $((25 + 81 * $1 + CARD_W / 2)) $((25 + CARD_H / 2)); }
-click_target() { click_table $((187 + CARD_W / 2)) $((141 + CARD_H / 2)); }
-click_deck() { click_table $((25 + CARD_W / 2)) $((141 + CARD_H / 2)); }
-menu() { click_table "$1" "$MENU_Y"; sleep 0.5; click_table $(($1 + ITEM_DX)) "$2"; }
-# settle CONDITION...: looks until CONDITION holds, for up to 5 s.
-settle() {
-    local i
-    for ((i = 0; i < 25; i++)); do
-        look && "$@" && return 0
-        sleep 0.2
-    done
+# look_steady: looks until two screenshots in a row are the same, for up to
+# 5 s (a window that has just opened is painted by then).
+last_shot=""
+shot_steady() {
+    import -window root "$work/shot.png"
+    local now
+    now=$(md5sum <"$work/shot.png")
+    [ "$now" = "$last_shot" ] && return 0
+    last_shot=$now
     return 1
 }
+look_steady() {
+    last_shot=""
+    xsession_wait_for 5 shot_steady || log "the screen kept changing for 5 s"
+}
+click() {
+    xdotool mousemove --sync "$1" "$2"
+    xdotool click 1
+}
+# click_place N: a click in the middle of place N's card.
+click_place() { click $((TX + PLACE_X[$1] + CARD_W / 2)) $((TY + PLACE_Y[$1] + CARD_H / 2)); }
+click_deck() { click_place "$PLACE_DECK"; }
+click_target() { click_place "$PLACE_TARGET"; }
+# settle CONDITION...: looks until CONDITION holds, for up to 5 s.
+looked_and() { look && "$@"; }
+settle() { xsession_wait_for 5 looked_and "$@"; }
+
+# The menu bar by the keyboard, as on X11 (tests/x11/harness.sh): Alt
+# pressed and released alone hands the bar the keyboard, Right moves to the
+# next caption, Down opens a drop-down with its first entry active, Return
+# chooses. The bar holds "Игра" (Новая Игра, Выход), "Настройки" (a command)
+# and "Справка" (Правила, О пасьянсе).
+# menu_keys N KEY...: alt, Right N times, then KEY...
+menu_keys() {
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Right); done
+    keys+=("${@:2}")
+    xdotool key alt
+    xdotool key "${keys[@]}"
+}
+menu_reset() { xdotool key Escape Escape; }
 
 # The Wayland requests go to the log as "[time]  -> object@id.request(...)";
 # anything else there the program printed itself.
@@ -174,7 +191,7 @@ belongs_to_main() {
     local now
     now=$(children)
     echo "$1: $now window(s) so far made children of the main window"
-    [ "$now" -gt "$2" ] || fail "$1 was not made a child of the main window"
+    [ "$now" -gt "$2" ] || flunk "expected $1 made a child of the main window (xdg_toplevel.set_parent); it was not"
 }
 
 # over_main TITLE: the window TITLE lies within the main window's rectangle.
@@ -185,56 +202,86 @@ over_main() {
     read -r mx my mw mh <<<"$main"
     read -r ox oy ow oh <<<"$other"
     echo "main window $mw x $mh at $mx,$my; '$1' $ow x $oh at $ox,$oy"
-    [ "$ox" -ge "$mx" ] && [ "$oy" -ge "$my" ] && [ $((ox + ow)) -le $((mx + mw)) ] && [ $((oy + oh)) -le $((my + mh)) ]
+    [ -n "$oh" ] && [ "$ox" -ge "$mx" ] && [ "$oy" -ge "$my" ] && [ $((ox + ow)) -le $((mx + mw)) ] &&
+        [ $((oy + oh)) -le $((my + mh)) ]
+}
+
+# open_box WHAT TITLE N KEY...: opens a box by the menu keys (menu_keys N
+# KEY...), three tries; checks that it belongs to the main window and lies
+# over it. True when the box is open.
+open_box() {
+    local what=$1 title=$2 try before_box
+    shift 2
+    look || die "the table is gone before $what"
+    before_box=$(children)
+    for try in 1 2 3; do
+        menu_keys "$@"
+        wait_windows 2 && break
+        log "no $what after alt, $1 x Right, ${*:2} (try $try)"
+        menu_reset
+    done
+    if ! window_count_is 2; then
+        flunk "expected $what after alt, $1 x Right, ${*:2}; sway shows: $(windows | paste -sd';')"
+        return 1
+    fi
+    belongs_to_main "$what" "$before_box"
+    look_steady
+    keep "$what"
+    over_main "$title" || flunk "expected $what ('$title') over the main window; sway shows: $(windows | paste -sd';')"
+    return 0
 }
 
 # ---- the first deal ------------------------------------------------------------
 started() { grep -q "every pile place shows its picture exactly" "$work/check.log"; }
-settle started || die "no dealt table on the screen: $(cat "$work/check.log")"
+xsession_wait_for 20 looked_and started || die "no dealt table on the screen within 20 s: $(cat "$work/check.log")"
 keep 01-first-deal
 MAIN_TOPLEVEL=$(grep -m1 -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$work/zalmer.log" | sed 's/.*@//')
 [ -n "$MAIN_TOPLEVEL" ] || die "no xdg_toplevel request in the program's log"
 log "table at $TX,$TY: ${PICTURE[*]}"
 
+LOWER=("$PLACE_LOWER_LEFT" "$PLACE_TARGET" "$PLACE_LOWER_RIGHT")
 # ---- a deal ---------------------------------------------------------------------
 before=("${PICTURE[@]}")
 click_deck
-dealt() { [ "${PICTURE[9]}" != "${before[9]}" ] && [ "${PICTURE[10]}" != "${before[10]}" ] && [ "${PICTURE[11]}" != "${before[11]}" ]; }
+dealt() {
+    local place
+    for place in "${LOWER[@]}"; do [ "${PICTURE[place]}" != "${before[place]}" ] || return 1; done
+}
 if settle dealt; then
     keep 02-deal
-    log "dealt: ${PICTURE[9]} ${PICTURE[10]} ${PICTURE[11]} on the lower piles"
-    [ "${PICTURE[12]}" = "$CLASSIC_BACK" ] || fail "the deck shows picture ${PICTURE[12]} after one deal"
+    log "dealt: ${PICTURE[PLACE_LOWER_LEFT]} ${PICTURE[PLACE_TARGET]} ${PICTURE[PLACE_LOWER_RIGHT]} on the lower piles"
+    [ "${PICTURE[PLACE_DECK]}" = "$CLASSIC_BACK" ] ||
+        flunk "expected the deck's back ($CLASSIC_BACK) after one deal; the deck shows picture ${PICTURE[PLACE_DECK]}"
 else
-    fail "a click on the deck dealt nothing: ${PICTURE[*]}"
+    flunk "expected a click on the deck to deal three cards; the places show ${PICTURE[*]}"
 fi
 
 # ---- a move: an upper card of the target's rank goes onto the target ---------------
 moved=""
 for ((deal = 0; deal < 8 && ${#moved} == 0; deal++)); do
     look || break
-    target=${PICTURE[10]}
-    for ((pile = 0; pile < 9; pile++)); do
+    target=${PICTURE[PLACE_TARGET]}
+    for ((pile = 0; pile < PLACE_DECK; pile++)); do
         card=${PICTURE[pile]}
         if [ "$card" -ge 0 ] && [ "$card" -lt "$CLASSIC_USED_UP" ] && [ $((card % RANKS)) -eq $((target % RANKS)) ]; then
-            click_upper "$pile"
-            sleep 0.3
+            click_place "$pile"
             click_target
-            done_move() { [ "${PICTURE[pile]}" = "$CLASSIC_EMPTY_PILE" ] && [ "${PICTURE[10]}" = "$card" ]; }
+            done_move() { [ "${PICTURE[pile]}" = "$CLASSIC_EMPTY_PILE" ] && [ "${PICTURE[PLACE_TARGET]}" = "$card" ]; }
             if settle done_move; then
                 moved="card $card from upper pile $pile onto the target"
                 keep 03-move
             else
-                fail "card $card did not go from upper pile $pile onto the target ($target): ${PICTURE[*]}"
+                flunk "expected card $card to go from upper pile $pile onto the target ($target) by two clicks; the places show ${PICTURE[*]}"
                 moved=failed
             fi
             break
         fi
     done
     if [ -z "$moved" ]; then
-        [ "${PICTURE[12]}" = "$CLASSIC_BACK" ] || break
+        [ "${PICTURE[PLACE_DECK]}" = "$CLASSIC_BACK" ] || break
         before=("${PICTURE[@]}")
         click_deck
-        settle dealt || fail "a click on the deck dealt nothing while looking for a move"
+        settle dealt || flunk "expected a click on the deck to deal while looking for a move; the places show ${PICTURE[*]}"
     fi
 done
 if [ -z "$moved" ]; then
@@ -244,7 +291,7 @@ else
 fi
 
 # ---- the loss box ------------------------------------------------------------------
-used_up() { [ "${PICTURE[12]}" = "$CLASSIC_USED_UP" ]; }
+used_up() { [ "${PICTURE[PLACE_DECK]}" = "$CLASSIC_USED_UP" ]; }
 for ((deal = 0; deal < 9; deal++)); do
     look && used_up && break
     before=("${PICTURE[@]}")
@@ -256,82 +303,58 @@ if settle used_up; then
     click_deck
     if wait_windows 2; then
         belongs_to_main "the loss box" "$before_box"
-        sleep 0.3
-        look || true
+        look_steady
         keep 04-loss-box
         box=$(windows | awk -F'\t' -v t="$MAIN_TITLE" '$2 == t' | wc -l)
-        [ "$box" -eq 2 ] || fail "the second window is not the loss box: $(windows)"
-        over_main "$MAIN_TITLE" || fail "the loss box is not over the main window"
+        [ "$box" -eq 2 ] || flunk "expected the second window to be the loss box (titled '$MAIN_TITLE'); sway shows: $(windows | paste -sd';')"
+        over_main "$MAIN_TITLE" || flunk "expected the loss box over the main window"
         xdotool key Return
-        wait_windows 1 || fail "the loss box did not close on Return"
-        new_game() { [ "${PICTURE[12]}" = "$CLASSIC_BACK" ]; }
-        settle new_game || fail "no new deal after the loss box: ${PICTURE[*]}"
+        wait_windows 1 || flunk "expected the loss box to close on Return; sway shows: $(windows | paste -sd';')"
+        new_game() { [ "${PICTURE[PLACE_DECK]}" = "$CLASSIC_BACK" ]; }
+        settle new_game || flunk "expected a new deal after the loss box; the places show ${PICTURE[*]}"
     else
-        fail "no loss box after a click on the used-up deck: $(windows)"
+        flunk "expected the loss box after a click on the used-up deck; sway shows: $(windows | paste -sd';')"
     fi
 else
-    fail "the deck is not used up after eight deals: ${PICTURE[*]}"
+    flunk "expected the deck used up after eight deals; the places show ${PICTURE[*]}"
 fi
+wait_windows 1 || die "expected the main window alone before the menus; sway shows: $(windows | paste -sd';')"
 
 # ---- the settings dialog and the About box ----------------------------------------------
-look || die "the table is gone"
-before_box=$(children)
-click_table "$SETTINGS_X" "$MENU_Y"   # a top-level item without a submenu
-if wait_windows 2; then
-    belongs_to_main "the settings dialog" "$before_box"
-    sleep 0.3
-    look || true
-    keep 05-settings
-    over_main "$SETTINGS_TITLE" || fail "the settings dialog is not over the main window"
+if open_box "the settings dialog" "$SETTINGS_TITLE" 1 Return; then
     xdotool key Return
-    wait_windows 1 || fail "the settings dialog did not close on Return"
-else
-    fail "no settings dialog from the menu: $(windows)"
+    wait_windows 1 || flunk "expected the settings dialog to close on Return; sway shows: $(windows | paste -sd';')"
 fi
-look || die "the table is gone"
-before_box=$(children)
-menu "$HELP_X" "$SECOND_ITEM_Y"
-if wait_windows 2; then
-    belongs_to_main "the About box" "$before_box"
-    sleep 0.3
-    look || true
-    keep 06-about
-    over_main "$ABOUT_TITLE" || fail "the About box is not over the main window"
+wait_windows 1 || die "expected the main window alone after the settings dialog; sway shows: $(windows | paste -sd';')"
+if open_box "the About box" "$ABOUT_TITLE" 2 Down Down Return; then
     xdotool key Escape
-    wait_windows 1 || fail "the About box did not close on Escape"
-else
-    fail "no About box from the menu: $(windows)"
+    wait_windows 1 || flunk "expected the About box to close on Escape; sway shows: $(windows | paste -sd';')"
 fi
+wait_windows 1 || die "expected the main window alone after the About box; sway shows: $(windows | paste -sd';')"
 
 # ---- Exit ----------------------------------------------------------------------------
-look || die "the table is gone"
-# A loaded machine may open the drop-down after the second click has gone
-# by; then the menu is closed and chosen again.
+look || die "the table is gone before Exit"
+zalmer_ended() { ! kill -0 "$zalmer_pid" 2>/dev/null; }
 status=""
-for ((attempt = 0; attempt < 3; attempt++)); do
-    [ -z "$status" ] || break
-    menu "$GAME_X" "$SECOND_ITEM_Y"
-    for ((i = 0; i < 50; i++)); do
-        if ! kill -0 "$zalmer_pid" 2>/dev/null; then
-            status=0
-            wait "$zalmer_pid" || status=$?
-            zalmer_pid=""
-            break
-        fi
-        sleep 0.1
-    done
-    if [ -z "$status" ]; then
-        import -window root "$work/shot.png" && keep "07-exit-try-$attempt"
-        xdotool key Escape
+for ((attempt = 1; attempt <= 3; attempt++)); do
+    menu_keys 0 Down Down Return
+    if xsession_wait_for 5 zalmer_ended; then
+        status=0
+        wait "$zalmer_pid" || status=$?
+        zalmer_pid=""
+        break
     fi
+    import -window root "$work/shot.png" && keep "07-exit-try-$attempt"
+    log "still running after alt, Down, Down, Return (try $attempt)"
+    menu_reset
 done
 if [ -z "$status" ]; then
-    fail "the program still runs after three tries of Игра -> Выход"
+    flunk "expected the program to end after Игра -> Выход (alt, Down, Down, Return), three tries; it still runs"
 elif [ "$status" -ne 0 ]; then
-    fail "the program ended with exit code $status"
+    flunk "expected exit code 0 after Игра -> Выход; got $status"
 fi
 printed=$(own_output)
-[ -z "$printed" ] || fail "the program printed: $(head -c 600 <<<"$printed")"
+[ -z "$printed" ] || flunk "expected the program to print nothing; it printed: $(head -c 600 <<<"$printed")"
 
 stop_if_failed
 echo "a deal, a move, the loss box, the dialogs and Exit work on Wayland"

@@ -5,9 +5,11 @@
 // faces and the deck shows the classic back.
 //
 // Usage: wayland_table_check SCREENSHOT.png ILIST_DIR SCALE
+// The places are numbered as the game numbers them (TableGeometry.h).
 // Prints what it found; exit code 0 when everything matches, 1 otherwise.
 
 #include "CardImages.h"
+#include "TableGeometry.h"
 
 #include <QImage>
 #include <QPoint>
@@ -15,7 +17,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -28,16 +29,6 @@ using zalmer::CardWidth;
 namespace Images = zalmer::Images;
 
 constexpr QRgb TableGreen = 0xff008000;
-// Every pile place in table pixels: the nine upper piles, the three lower
-// ones, then the deck.
-constexpr int UpperCount = 9;
-constexpr int LowerCount = 3;
-constexpr std::array<QPoint, UpperCount + LowerCount + 1> Places{{
-    {25, 25}, {106, 25}, {187, 25}, {268, 25}, {349, 25}, {430, 25}, {511, 25}, {592, 25}, {673, 25},
-    {106, 141}, {187, 141}, {268, 141},
-    {25, 141},
-}};
-constexpr int DeckSlot = UpperCount + LowerCount;
 // A run of table green this long, across and down, marks the table's corner.
 constexpr int CornerRun = 300;
 
@@ -153,12 +144,15 @@ int main(int argc, char **argv)
 
     bool ok = true;
     QSet<int> faces;
-    for (int slot = 0; slot < int(Places.size()); ++slot) {
-        const QPoint at = *corner + Places[slot] * scale;
+    // The places in the game's order: the nine upper piles, the deck, then
+    // the three lower piles.
+    for (int place = 0; place < Places::Count; ++place) {
+        const QPoint topLeft = PlaceRect(place).topLeft();
+        const QPoint at = *corner + topLeft * scale;
         int closest = 0;
         const int shown = PictureAt(shot, at, pictures, closest);
-        const bool deck = slot == DeckSlot;
-        std::printf("%s %d at (%d, %d): ", deck ? "deck" : "pile", slot, Places[slot].x(), Places[slot].y());
+        const bool deck = place == Places::Deck;
+        std::printf("%s %d at (%d, %d): ", deck ? "deck" : "pile", place, topLeft.x(), topLeft.y());
         if (shown < 0) {
             std::printf("no %dx picture; the closest differs in %d pixels\n", scale, closest);
             ok = false;

@@ -14,6 +14,8 @@
 set -euo pipefail
 # shellcheck source=tests/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+# Its own process namespace: nothing it starts outlives it (session.sh).
+xsession_isolate "${BASH_SOURCE[0]}" "$@"
 zalmer=$1
 table_check=$2
 ilist=$3
@@ -25,8 +27,8 @@ work=$(mktemp -d)
 weston_pid=""
 zalmer_pid=""
 cleanup() {
-    stop "$zalmer_pid"
-    stop "$weston_pid"
+    stop_pid "$zalmer_pid"
+    stop_pid "$weston_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,7 +45,7 @@ run_at_scale() {
     socket=zalmer-test-$$-$scale
     mkdir -p "$dir/runtime" "$dir/home" "$dir/grab"
     chmod 700 "$dir/runtime"
-    XDG_RUNTIME_DIR=$dir/runtime weston --backend=headless-backend.so --use-pixman \
+    XDG_RUNTIME_DIR=$dir/runtime "${XSESSION_TIE[@]}" weston --backend=headless-backend.so --use-pixman \
         --width=1280 --height=1024 --scale="$scale" --debug --socket="$socket" \
         >"$dir/weston.log" 2>&1 &
     weston_pid=$!
@@ -58,7 +60,7 @@ run_at_scale() {
         return
     fi
 
-    env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_AUTO_SCREEN_SCALE_FACTOR \
+    "${XSESSION_TIE[@]}" env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_AUTO_SCREEN_SCALE_FACTOR \
         HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" WAYLAND_DISPLAY="$socket" DISPLAY=":$x" \
         "$zalmer" >"$dir/zalmer.log" 2>&1 &
     zalmer_pid=$!
@@ -93,9 +95,9 @@ run_at_scale() {
     fi
     kill -0 "$zalmer_pid" 2>/dev/null || flunk "scale $scale: the program is not running"
     [ -s "$dir/zalmer.log" ] && flunk "scale $scale: the program printed: $(head -c 600 "$dir/zalmer.log")"
-    stop "$zalmer_pid"
+    stop_pid "$zalmer_pid"
     zalmer_pid=""
-    stop "$weston_pid"
+    stop_pid "$weston_pid"
     weston_pid=""
 }
 

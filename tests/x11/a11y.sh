@@ -29,7 +29,10 @@ MOMENT=$(TZ=UTC date -d "@$SEED" '+%Y-%m-%d %H:%M:%S')
 log "seed $SEED ($MOMENT UTC), plan $(awk '$1 == "plan" {$1 = ""; print}' "$WORK/seed")"
 
 # Orca, speaking through a speech-dispatcher of its own into ALSA's null
-# device, with what it says in its debug file.
+# device, with what it says in its debug file. It runs only in the test's
+# own process namespace (harness.sh), where it sees no other Orca and so
+# neither refuses to start beside the player's nor ends it; never with
+# --replace, which ends every Orca of the user that it can see.
 ORCA_LOG=$WORK/orca.debug
 orca_spoke() { grep -q 'SPEECH OUTPUT:' "$ORCA_LOG" 2>/dev/null; }
 orca_start() {
@@ -40,7 +43,7 @@ orca_start() {
     sed -i 's/^#* *AudioOutputMethod .*/AudioOutputMethod "alsa"/' "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
     local socket=$XDG_RUNTIME_DIR/speechd.sock
     # It ends by itself a while after its last client, should it outlive us.
-    speech-dispatcher --run-single --timeout 20 --log-level 2 --log-dir "$WORK/speech" \
+    "${XSESSION_TIE[@]}" speech-dispatcher --run-single --timeout 20 --log-level 2 --log-dir "$WORK/speech" \
         --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" --socket-path "$socket" \
         --pid-file "$WORK/speech/pid" >"$WORK/speech/out.log" 2>&1 &
     A11Y_PIDS+=($!)
@@ -51,7 +54,12 @@ orca_start() {
     mkdir -p "$WORK/orca"
     printf '%s\n' 'from orca import debug' 'debug.debugFile.reconfigure(line_buffering=True)' \
         >"$WORK/orca/orca-customizations.py"
-    orca --replace --user-prefs "$WORK/orca" --debug-file "$ORCA_LOG" >"$WORK/orca.log" 2>&1 &
+    # Started through its interpreter, it is not named "orca": another
+    # `orca --replace` on the machine, which ends every process of that
+    # name it can see (and a namespace's processes are seen from outside),
+    # leaves it alone.
+    "${XSESSION_TIE[@]}" "$ATSPI_PYTHON" "$(command -v orca)" --user-prefs "$WORK/orca" --debug-file "$ORCA_LOG" \
+        >"$WORK/orca.log" 2>&1 &
     A11Y_PIDS+=($!)
     wait_for 30 orca_spoke || fail "Orca said nothing within 30 s of its start: $(tail -5 "$WORK/orca.log")"
     log "Orca (pid ${A11Y_PIDS[-1]}) speaks: $(grep -m1 -o "SPEECH OUTPUT: '[^']*'" "$ORCA_LOG")"
@@ -59,18 +67,26 @@ orca_start() {
 
 x11_start
 a11y_start
-orca_start
+ORCA_ARGS=()
+if [ "${ZALMER_ISOLATED:-}" = pid ]; then
+    orca_start
+    ORCA_ARGS=(--orca-log "$ORCA_LOG")
+else
+    log "SKIP the Orca part: no process namespace of its own here, and an Orca outside one would meet the player's"
+fi
 ZALMER_ENV=(TZ=UTC "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=$MOMENT"
     FAKETIME_DONT_FAKE_MONOTONIC=1 DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 zalmer_start
 
 "$ATSPI_PYTHON" "$HERE/a11y_play.py" --window "$MAIN_WIN" --pid "$ZPID" --seed-info "$WORK/seed" --ilist "$ILIST" \
-    --shots "$SHOTS" --name "$TEST_NAME" --started-ms "$START_MS" --orca-log "$ORCA_LOG" ||
+    --shots "$SHOTS" --name "$TEST_NAME" --started-ms "$START_MS" "${ORCA_ARGS[@]}" ||
     flunk "the play by keys found faults (listed above); what Orca did: $SHOTS/$TEST_NAME-orca.debug"
 # What Orca said, kept to be read (and listened to) after any run.
-grep -o "SPEECH OUTPUT: '.*'" "$ORCA_LOG" >"$SHOTS/$TEST_NAME-spoken.txt"
-cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
+if [ -s "$ORCA_LOG" ]; then
+    grep -o "SPEECH OUTPUT: '.*'" "$ORCA_LOG" >"$SHOTS/$TEST_NAME-spoken.txt"
+    cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
+fi
 
 zalmer_running || fail "expected the program still running after the play; it ended: $(tail -5 "$WORK/zalmer.log")"
 close_by_keyboard "$MAIN_WIN"

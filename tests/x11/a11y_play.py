@@ -28,6 +28,7 @@ ImageMagick's import and convert.
 """
 
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -37,13 +38,20 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from atspi_query import find_app
+
 RANKS = ["Туз", "Король", "Дама", "Валет", "Десятка", "Девятка", "Восьмёрка", "Семёрка", "Шестёрка"]
 SUITS = ["треф", "пик", "бубен", "червей"]
 DECK_USED_UP, EMPTY_PILE, CARD_BACK = 36, 37, 38
-DECK, LEFT, TARGET, RIGHT = 9, 10, 11, 12
-PLACES = 13
+# The table's places and card size, from the game's geometry (tests/geometry).
+GEOMETRY = json.loads(subprocess.run(
+    [os.environ.get("ZALMER_TABLE_GEOMETRY", "table_geometry"), "--json"],
+    check=True, capture_output=True, text=True).stdout)
+DECK, LEFT, TARGET, RIGHT = (GEOMETRY[name] for name in
+                             ("PLACE_DECK", "PLACE_LOWER_LEFT", "PLACE_TARGET", "PLACE_LOWER_RIGHT"))
+PLACES = GEOMETRY["PLACE_COUNT"]
+CARD_W, CARD_H = GEOMETRY["CARD_W"], GEOMETRY["CARD_H"]
 MOVES = ("Left", "Right", "Up", "Down", "Home", "End", "Tab", "shift+Tab")
-CARD_W, CARD_H = 71, 96
 LOSS_MESSAGE = "Увы, пасьянс не сошелся. Колода закончилась."
 WIN_MESSAGE = "ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !"
 PICK_VEIL = (0, 70, 255, 110)   # the picked card's veil, RGBA
@@ -234,10 +242,7 @@ class Player:
             time.sleep(0.02)
 
     def find_app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.args.pid:
-                return app
-        return None
+        return find_app(self.args.pid)
 
     def find_table(self):
         for frame in self.app:

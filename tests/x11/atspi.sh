@@ -26,7 +26,7 @@ a11y_stop() {
     done
     A11Y_PIDS=()
 }
-trap 'a11y_status=$?; a11y_stop; (exit $a11y_status); cleanup' EXIT
+on_exit a11y_stop
 
 file_filled() { [ -s "$1" ]; }
 has_owner() {
@@ -41,15 +41,15 @@ a11y_bus_address() {
 
 # The session bus, the accessibility bus and its registry, switched on.
 a11y_start() {
-    dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus-address" 2>"$WORK/dbus.log" &
+    "${XSESSION_TIE[@]}" dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus-address" 2>"$WORK/dbus.log" &
     A11Y_PIDS+=($!)
     wait_for 10 file_filled "$WORK/bus-address" || fail "no session bus within 10 s: $(cat "$WORK/dbus.log")"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus-address")
     export DBUS_SESSION_BUS_ADDRESS
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/at-spi-bus.log" 2>&1 &
+    "${XSESSION_TIE[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/at-spi-bus.log" 2>&1 &
     A11Y_PIDS+=($!)
     wait_for 10 a11y_bus_address || fail "no AT-SPI bus within 10 s: $(cat "$WORK/at-spi-bus.log")"
-    /usr/libexec/at-spi2-registryd --use-gnome-session=false >"$WORK/registryd.log" 2>&1 &
+    "${XSESSION_TIE[@]}" /usr/libexec/at-spi2-registryd --use-gnome-session=false >"$WORK/registryd.log" 2>&1 &
     A11Y_PIDS+=($!)
     wait_for 10 has_owner org.a11y.atspi.Registry || fail "the AT-SPI registry did not start: $(cat "$WORK/registryd.log")"
     dbus-send --session --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \

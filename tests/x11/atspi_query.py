@@ -19,7 +19,8 @@ import sys
 import pyatspi
 
 
-def program(pid):
+def find_app(pid):
+    """The program with process id pid on the AT-SPI bus, or None."""
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.get_process_id() == pid:
             return app
@@ -44,7 +45,7 @@ def main():
     parser.add_argument("what", choices=["checked", "extents"])
     parser.add_argument("args", nargs="+")
     args = parser.parse_args()
-    app = program(args.pid)
+    app = find_app(args.pid)
     if app is None:
         print(f"atspi_query: no program with pid {args.pid} on the AT-SPI bus", file=sys.stderr)
         return 1

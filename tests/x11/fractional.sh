@@ -8,6 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 ARTGEN=${ZALMER_BINARY_DIR:-}/tools/artgen/artgen
 [ -x "$ARTGEN" ] || fail "expected artgen at $ARTGEN (ZALMER_BINARY_DIR=${ZALMER_BINARY_DIR:-unset})"
+CARD_EDGES=${ZALMER_CARD_EDGES:-${ZALMER_BINARY_DIR:-}/tests/x11_card_edges}
+[ -x "$CARD_EDGES" ] || fail "expected the helper x11_card_edges in ZALMER_CARD_EDGES (tests/CMakeLists.txt sets it); got '$CARD_EDGES'"
 # Room for the window at 175 %: 777 x 555 logical pixels.
 SCREEN_W=1600
 SCREEN_H=1200
@@ -26,14 +28,11 @@ draw_pictures() {
         fail "could not read the pictures artgen drew for $FACTOR"
     (cd "$dir" && md5sum picture-*.rgb) >"$WORK/pictures-$FACTOR.txt"
     read -r CARD_DW CARD_DH < <(identify -format '%w %h\n' "$dir/ilist/00@${FACTOR}x.png")
-    DEPTH=$(awk -v f="$FACTOR" 'BEGIN { printf "%d", 2 * f }')
 }
 
-# The places of the cards: the nine upper piles, the three lower ones, the deck.
+# The places of the cards, in the game's order.
 PLACES=()
-for i in 0 1 2 3 4 5 6 7 8; do PLACES+=("$((25 + 81 * i)) 25"); done
-for i in 0 1 2; do PLACES+=("$((106 + 81 * i)) 141"); done
-PLACES+=("25 141")
+for ((i = 0; i < PLACE_COUNT; i++)); do PLACES+=("${PLACE_X[$i]} ${PLACE_Y[$i]}"); done
 
 # EDGES[i]: "L T R B", the device rectangle (root) of the card at place i:
 # its edges where the table's green ends along its middle row and column,
@@ -42,9 +41,9 @@ find_cards() {
     local args=() i x y
     for i in "${!PLACES[@]}"; do
         read -r x y <<<"${PLACES[$i]}"
-        args+=('(' +clone -crop "$(root_crop $((TX + $(dev "$x") - 4)) $((TY + $(dev $((y + 48))))) $((CARD_DW + 8)) 1)"
+        args+=('(' +clone -crop "$(root_crop $((TX + $(dev "$x") - 4)) $((TY + $(dev $((y + CARD_H / 2))))) $((CARD_DW + 8)) 1)"
             +repage -write "txt:$WORK/row-$i.txt" +delete ')'
-            '(' +clone -crop "$(root_crop $((TX + $(dev $((x + 35))))) $((TY + $(dev "$y") - 4)) 1 $((CARD_DH + 8)))"
+            '(' +clone -crop "$(root_crop $((TX + $(dev $((x + CARD_W / 2))))) $((TY + $(dev "$y") - 4)) 1 $((CARD_DH + 8)))"
             +repage -write "txt:$WORK/column-$i.txt" +delete ')')
     done
     "$IM_CONVERT" "$GRAB" -depth 8 "${args[@]}" null: 2>/dev/null || fail "could not read the table from the screenshot"
@@ -61,75 +60,24 @@ find_cards() {
     done
 }
 
-# The strips along the four edges of a card at L T, a device pixel outside
-# and DEPTH inside, as convert arguments writing ImageMagick text files
-# edge-I-{top,bottom,left,right}.txt; STRIP_ORIGINS gets their top-left
-# corners in card coordinates.
-DEPTH=0
-edge_strips() {
-    local i=$1 L=$2 T=$3 w=$CARD_DW h=$CARD_DH d=$DEPTH
-    STRIP_ARGS=()
-    local strip
-    for strip in "top -1 -1 $((w + 2)) $((d + 1))" "bottom -1 $((h - d)) $((w + 2)) $((d + 1))" \
-        "left -1 -1 $((d + 1)) $((h + 2))" "right $((w - d)) -1 $((d + 1)) $((h + 2))"; do
-        read -r name x y sw sh <<<"$strip"
-        STRIP_ARGS+=('(' +clone -crop "$(root_crop $((L + x)) $((T + y)) "$sw" "$sh")" +repage
-            -write "txt:$WORK/edge-$i-$name.txt" +delete ')')
-    done
-}
-
-# What is wrong across the edges of card I (the strips above): one device
-# pixel outside, the green; then from the edge inwards over two logical
-# pixels, the outline's colour (black or red) and then white, the outline as
-# deep all round. The cut corners are left out. Prints nothing when all is
-# well.
-edge_faults() {
-    local i=$1 w=$CARD_DW h=$CARD_DH d=$DEPTH
-    awk -v w="$w" -v h="$h" -v f="$FACTOR" '
-        FNR > 1 {
-            split($1, p, ","); sub(":", "", p[2])
-            match($0, /#[0-9A-Fa-f]+/); c[(p[1] + ox) "," (p[2] + oy)] = toupper(substr($0, RSTART + 1, 6))
-        }
-        function check(x, y, dx, dy,    k, first, d, colour) {
-            # (x, y): a pixel of the edge; (dx, dy): inwards.
-            if (c[(x - dx) "," (y - dy)] != "008000") { print "not green outside the card at " x "," y; return 1 }
-            first = c[x "," y]
-            if (first != "000000" && first != "FF0000") { print "edge pixel " x "," y " is #" first; return 1 }
-            if (ink == "") ink = first
-            if (first != ink) { print "outline #" first " at " x "," y ", #" ink " elsewhere"; return 1 }
-            d = 0
-            while (d < depth && c[(x + dx * d) "," (y + dy * d)] == ink) d++
-            for (k = d; k < depth; k++) {
-                colour = c[(x + dx * k) "," (y + dy * k)]
-                if (colour != "FFFFFF") { print "pixel " (x + dx * k) "," (y + dy * k) " is #" colour ", neither outline nor margin"; return 1 }
-            }
-            if (deep != "" && d != deep) { print "outline " d " deep at " x "," y ", " deep " elsewhere"; return 1 }
-            deep = d
-            return 0
-        }
-        END {
-            depth = int(2 * f); corner = int(2 * f + 0.999)
-            for (i = corner; i < w - corner; i++)
-                if (check(i, 0, 0, 1) || check(i, h - 1, 0, -1)) exit
-            for (i = corner; i < h - corner; i++)
-                if (check(0, i, 1, 0) || check(w - 1, i, -1, 0)) exit
-        }' ox=-1 oy=-1 "$WORK/edge-$i-top.txt" ox=-1 oy=$((h - d)) "$WORK/edge-$i-bottom.txt" \
-        ox=-1 oy=-1 "$WORK/edge-$i-left.txt" ox=$((w - d)) oy=-1 "$WORK/edge-$i-right.txt"
-}
-
+# Every card is one of the pictures drawn for the factor, and across its
+# edges (x11_card_edges: the widget tests' check) the device pixels are the
+# table's green, then the outline's one colour, then the white margin.
 check_cards() {
     local what=$1 args=() i x y L T R B sum faults
     grab
     find_cards
+    : >"$WORK/cards.txt"
     for i in "${!PLACES[@]}"; do
         read -r L T R B <<<"${EDGES[$i]}"
         [ -n "$B" ] || continue
-        edge_strips "$i" "$L" "$T"
-        args+=('(' +clone -crop "$(root_crop "$L" "$T" "$CARD_DW" "$CARD_DH")" +repage -write "rgb:$WORK/card-$i.rgb" +delete ')'
-            "${STRIP_ARGS[@]}")
+        args+=('(' +clone -crop "$(root_crop "$L" "$T" "$CARD_DW" "$CARD_DH")" +repage -write "rgb:$WORK/card-$i.rgb" +delete ')')
+        echo "$i $((L - GRAB_X0)) $((T - GRAB_Y0)) $CARD_DW $CARD_DH" >>"$WORK/cards.txt"
     done
-    rm -f "$WORK"/card-*.rgb "$WORK"/edge-*.txt
+    rm -f "$WORK"/card-*.rgb
     "$IM_CONVERT" "$GRAB" -depth 8 "${args[@]}" null: 2>/dev/null || fail "could not read the cards from the screenshot"
+    "$CARD_EDGES" "$GRAB" "$FACTOR" <"$WORK/cards.txt" >"$WORK/edge-faults.txt"
+    [ $? -le 1 ] || fail "x11_card_edges could not read the screenshot or the cards: $(cat "$WORK/edge-faults.txt")"
     for i in "${!PLACES[@]}"; do
         read -r x y <<<"${PLACES[$i]}"
         read -r L T R B <<<"${EDGES[$i]}"
@@ -141,7 +89,7 @@ check_cards() {
         sum=$(md5sum <"$WORK/card-$i.rgb" | cut -c1-32)
         grep -q "^$sum " "$WORK/pictures-$FACTOR.txt" ||
             flunk "$what: the card at ($x, $y), device ${L},${T}, is none of the pictures drawn for $FACTOR (resampled?)"
-        faults=$(edge_faults "$i")
+        faults=$(sed -n "s/^$i: //p" "$WORK/edge-faults.txt")
         [ -z "$faults" ] || flunk "$what: across the edge of the card at ($x, $y), device ${L},${T}: $faults"
     done
 }
@@ -167,11 +115,20 @@ for FACTOR in 1.25 1.5 1.75; do
 
     # A deal repaints the three lower piles only.
     before=$(table_signature)
-    click_root $((TX + $(dev 60))) $((TY + $(dev 189)))
+    click_root $((TX + $(dev $((DECK_X + CARD_W / 2))))) $((TY + $(dev $((DECK_Y + CARD_H / 2)))))
     pointer_away
     dealt() { [ "$(table_signature)" != "$before" ]; }
     wait_for 5 dealt || fail "$FACTOR: expected a click on the deck to deal three cards; the table did not change"
-    sleep 0.3
+    # The deal's repaint is over once two grabs in a row show the same table.
+    last=
+    still() {
+        local now
+        now=$(table_signature)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+        return 1
+    }
+    wait_for 5 still || fail "$FACTOR: expected the table to come to rest after the deal; it kept changing for 5 s"
     check_cards "$FACTOR, after a deal"
     after=$(table_signature)
 

@@ -6,7 +6,11 @@
 #     free display number, openbox managing it) and waits until it is ready;
 #   - gives the program a private XDG_RUNTIME_DIR (mode 0700) and private
 #     configuration and cache folders;
-#   - on exit stops everything it started, by process id.
+#   - runs the test as the first process of a process namespace of its
+#     own (session.sh, xsession_isolate): nothing the test started outlives
+#     it, however it ends, and a screen reader it starts sees no other;
+#   - on every exit runs the test's clean-up list (on_exit), then stops the
+#     program and the X session, by process id.
 #
 # Each test has a display of its own, so they may run side by side. Run
 # them all with `ctest --test-dir build -L x11 -j2`, or one by hand:
@@ -24,6 +28,7 @@
 
 set -u -o pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+xsession_isolate "${BASH_SOURCE[-1]}" "$@"
 
 ZALMER=${1:-}
 TEST_NAME=$(basename "${BASH_SOURCE[1]:-x11}" .sh)
@@ -43,8 +48,18 @@ SCREEN_H=1024
 OUTER_W=777
 OUTER_H=555
 GREEN=008000
-CARD_W=71
-CARD_H=96
+
+# Where everything lies on the table (places, card size, clock, the focus
+# ring's outset), from the game's own geometry: see
+# tests/geometry/table_geometry.cpp for the names.
+TABLE_GEOMETRY=${ZALMER_TABLE_GEOMETRY:-${ZALMER_BINARY_DIR:-.}/tests/table_geometry}
+if ! TABLE_GEOMETRY_TEXT=$("$TABLE_GEOMETRY" --shell 2>&1); then
+    printf '[%s] FAIL: expected the helper table_geometry at %s (ZALMER_TABLE_GEOMETRY, set by tests/CMakeLists.txt): %s\n' \
+        "$TEST_NAME" "$TABLE_GEOMETRY" "$TABLE_GEOMETRY_TEXT" >&2
+    exit 1
+fi
+eval "$TABLE_GEOMETRY_TEXT"
+export ZALMER_TABLE_GEOMETRY=$TABLE_GEOMETRY
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zalmer-x11.XXXXXX")
 ZPID=
@@ -107,9 +122,6 @@ finish() {
     exit 0
 }
 
-# Ends one process this harness started: politely, then firmly.
-stop_pid() { xsession_stop_pid "$@"; }
-
 # The guard: a watcher that stops what the harness started when the test
 # runs past its limit (the X server goes first, so that whatever waits on it
 # returns) or when the test's shell is gone without cleaning up. The X
@@ -139,12 +151,21 @@ start_guard() {
     GUARD_PID=$!
 }
 
+# The clean-up list: on_exit COMMAND adds a command that the end of the
+# test runs, whatever ends it, before the program and the X session stop;
+# the last added runs first.
+ON_EXIT=()
+on_exit() { ON_EXIT+=("$*"); }
+
 cleanup() {
-    local status=$?
+    local status=$? i
     if [ -n "$GUARD_PID" ]; then
         kill "$GUARD_PID" 2>/dev/null
         wait "$GUARD_PID" 2>/dev/null
     fi
+    for ((i = ${#ON_EXIT[@]} - 1; i >= 0; i--)); do
+        eval "${ON_EXIT[$i]}"
+    done
     stop_pid "$ZPID"
     xsession_stop
     rm -rf "$WORK"
@@ -201,7 +222,7 @@ zalmer_start() {
     MAIN_WIN=
     MENU_X=()
     : >"$WORK/zalmer.log"
-    env "${ZALMER_ENV[@]}" "$ZALMER" "$@" >"$WORK/zalmer.log" 2>&1 &
+    "${XSESSION_TIE[@]}" env "${ZALMER_ENV[@]}" "$ZALMER" "$@" >"$WORK/zalmer.log" 2>&1 &
     ZPID=$!
     record_pids
     wait_for 20 find_main_window ||
@@ -448,29 +469,42 @@ root_signature() {
     "$IM_CONVERT" "$GRAB" -crop "$(root_crop "$@")" +repage -depth 8 rgb:- 2>/dev/null | md5sum | cut -c1-32
 }
 
-# Places on the table.
-upper_x() { echo $((25 + 81 * $1)); }
-UPPER_Y=25
-lower_x() { echo $((106 + 81 * $1)); }
-LOWER_Y=141
-DECK_X=25
-DECK_Y=141
-TARGET_X=187
+# Places on the table, from the geometry above.
+upper_x() { echo "${PLACE_X[$1]}"; }
+UPPER_Y=${PLACE_Y[0]}
+lower_x() { echo "${PLACE_X[$((PLACE_LOWER_LEFT + $1))]}"; }
+LOWER_Y=${PLACE_Y[$PLACE_LOWER_LEFT]}
+DECK_X=${PLACE_X[$PLACE_DECK]}
+DECK_Y=${PLACE_Y[$PLACE_DECK]}
+TARGET_X=${PLACE_X[$PLACE_TARGET]}
+
+# click_place N: a click in the middle of place N's card.
+click_place() { click_table $((PLACE_X[$1] + CARD_W / 2)) $((PLACE_Y[$1] + CARD_H / 2)); }
+
+# The places in the order table_state and table_painted read them (the
+# deck, the upper row, the lower piles) as "X Y", and the band of the
+# table that holds them all: BAND_X BAND_Y BAND_W BAND_H.
+READ_PLACES=("$DECK_X $DECK_Y")
+for ((i = 0; i < PLACE_COUNT; i++)); do
+    [ "$i" -eq "$PLACE_DECK" ] || READ_PLACES+=("${PLACE_X[$i]} ${PLACE_Y[$i]}")
+done
+read -r BAND_X BAND_Y BAND_W BAND_H < <(printf '%s\n' "${READ_PLACES[@]}" | awk -v w="$CARD_W" -v h="$CARD_H" '
+    NR == 1 || $1 < x0 { x0 = $1 } NR == 1 || $2 < y0 { y0 = $2 }
+    $1 + w > x1 { x1 = $1 + w } $2 + h > y1 { y1 = $2 + h }
+    END { print x0, y0, x1 - x0, y1 - y0 }')
 
 # table_state: checksums of every place on the table, in one pass:
 # SIG_DECK, SIG_UP[0..8], SIG_LOW[0..2].
 table_state() {
     local args=() i x y
-    local places=("$DECK_X $DECK_Y")
-    for i in 0 1 2 3 4 5 6 7 8; do places+=("$((25 + 81 * i)) $UPPER_Y"); done
-    for i in 0 1 2; do places+=("$((106 + 81 * i)) $LOWER_Y"); done
+    local places=("${READ_PLACES[@]}")
     rm -f "$WORK"/place-*.rgb
     for i in "${!places[@]}"; do
         read -r x y <<<"${places[$i]}"
-        args+=('(' +clone -crop "${CARD_W}x${CARD_H}+$((x - 25))+$((y - 25))" +repage -write "rgb:$WORK/place-$i.rgb" +delete ')')
+        args+=('(' +clone -crop "${CARD_W}x${CARD_H}+$((x - BAND_X))+$((y - BAND_Y))" +repage -write "rgb:$WORK/place-$i.rgb" +delete ')')
     done
     # The band of the table that the cards cover, then each place in it.
-    "$IM_CONVERT" "$GRAB" -crop "$(table_crop 25 25 $((81 * 8 + CARD_W)) $((LOWER_Y + CARD_H - 25)))" +repage \
+    "$IM_CONVERT" "$GRAB" -crop "$(table_crop "$BAND_X" "$BAND_Y" "$BAND_W" "$BAND_H")" +repage \
         -depth 8 "${args[@]}" null: 2>/dev/null || fail "could not read the table from the screenshot"
     local sums=() sum file
     while read -r sum file; do
@@ -487,16 +521,14 @@ table_state() {
 # PAINTED_UP[0..8], PAINTED_LOW[0..2] (1 or 0).
 table_painted() {
     local args=() i x y n result=()
-    local places=("$DECK_X $DECK_Y")
-    for i in 0 1 2 3 4 5 6 7 8; do places+=("$((25 + 81 * i)) $UPPER_Y"); done
-    for i in 0 1 2; do places+=("$((106 + 81 * i)) $LOWER_Y"); done
+    local places=("${READ_PLACES[@]}")
     rm -f "$WORK"/hist-*.txt
     for i in "${!places[@]}"; do
         read -r x y <<<"${places[$i]}"
-        args+=('(' +clone -crop "${CARD_W}x${CARD_H}+$((x - 25))+$((y - 25))" +repage -format %c
+        args+=('(' +clone -crop "${CARD_W}x${CARD_H}+$((x - BAND_X))+$((y - BAND_Y))" +repage -format %c
             -write "histogram:info:$WORK/hist-$i.txt" +delete ')')
     done
-    "$IM_CONVERT" "$GRAB" -crop "$(table_crop 25 25 $((81 * 8 + CARD_W)) $((LOWER_Y + CARD_H - 25)))" +repage \
+    "$IM_CONVERT" "$GRAB" -crop "$(table_crop "$BAND_X" "$BAND_Y" "$BAND_W" "$BAND_H")" +repage \
         -depth 8 "${args[@]}" null: 2>/dev/null || fail "could not read the table from the screenshot"
     for i in "${!places[@]}"; do
         n=$(awk '{n = $1; sub(":", "", n)} !/#008000|#000000/ {s += n} END {print s + 0}' "$WORK/hist-$i.txt" 2>/dev/null)
@@ -693,8 +725,12 @@ settings_accept() {
 }
 settings_closed() { [ -z "$(windows_titled "$SETTINGS_TITLE")" ]; }
 
+# The clock's box, table coordinates: its text starts there and runs to
+# the table's right and bottom edges.
+clock_box() { echo $((TW - CLOCK_RIGHT)) $((TH - CLOCK_BOTTOM)) "$CLOCK_RIGHT" "$CLOCK_BOTTOM"; }
+
 # clock_shown: the clock's white text at the bottom right of the table.
 clock_shown() {
     grab_main
-    [ "$(count_of FFFFFF $((TW - 150)) $((TH - 25)) 150 25)" -gt 20 ]
+    [ "$(count_of FFFFFF $(clock_box))" -gt 20 ]
 }

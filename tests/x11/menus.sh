@@ -47,9 +47,9 @@ shot settings-chosen
 
 # Enter presses OK, the default button.
 settings_accept
-CLOCK_AREA=($((TW - 150)) $((TH - 25)) 150 25)
-ABOVE_CLOCK=($((TW - 150)) $((TH - 55)) 150 25)   # the same tiles, no text
-EMPTY_AREA=(300 270 400 200)   # no card, label or clock there
+CLOCK_AREA=($(clock_box))
+ABOVE_CLOCK=("${CLOCK_AREA[0]}" $((CLOCK_AREA[1] - 30)) "${CLOCK_AREA[2]}" "${CLOCK_AREA[3]}")   # the same tiles, no text
+EMPTY_AREA=(300 $((LABEL_Y + 30)) 400 200)   # no card, label or clock there
 zalmer_look_with_clock() {
     grab_main
     GREEN_LEFT=$(count_of "$GREEN" "${EMPTY_AREA[@]}")

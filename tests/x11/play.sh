@@ -12,7 +12,7 @@ UPPER=("${SIG_UP[@]}")
 LOWER=("${SIG_LOW[@]}")
 
 click_deck() {
-    click_table $((DECK_X + CARD_W / 2)) $((DECK_Y + CARD_H / 2))
+    click_place "$PLACE_DECK"
 }
 
 lower_piles_changed() {

@@ -20,8 +20,13 @@
 #   xsession_wait_for SECONDS COMMAND...
 #       runs COMMAND every 0.1 s until it succeeds; false once the time is
 #       up, or at once when COMMAND returns 125 (no point in waiting).
-#   xsession_stop_pid PID
+#   stop_pid PID
 #       ends one process the caller started: politely, then firmly.
+#   xsession_isolate SCRIPT [ARG...]
+#       runs SCRIPT again (with bash) as the first process of a process
+#       namespace of its own, unless it already runs in one; see below.
+#   XSESSION_TIE
+#       the prefix that ties a child to the shell that starts it.
 #
 # Ready means: openbox has announced itself on the root window
 # (_NET_SUPPORTING_WM_CHECK), and a probe window has been mapped inside an
@@ -38,6 +43,32 @@ XSESSION_WM_PID=
 XSESSION_PROBE_PID=
 XSESSION_PROBE_SECONDS=3
 XSESSION_PROBE_TRIES=5
+
+# Every process the session starts is tied to the shell that starts it:
+# the kernel sends it SIGKILL when that shell ends, however it ends (a
+# time-out's SIGKILL included). Start children straight from the test's
+# shell, not from a subshell, for the tie to reach them.
+XSESSION_TIE=(setpriv --pdeathsig KILL)
+
+# A test runs as the first process of a process namespace of its own
+# (--kill-child: the namespace goes when the `unshare` that CTest started is
+# killed). When the first process ends, the kernel ends every process left
+# in the namespace, those started by the test's children included (the
+# AT-SPI launcher's bus, a screen reader's helpers). With /proc mounted
+# afresh, what runs there sees no process outside: a screen reader started
+# by the test finds no other and ends none. As a user, a user namespace
+# maps the user to itself. Where no namespace can be had the test runs as
+# it is, with its children tied to it and ZALMER_ISOLATED=none.
+xsession_isolate() {
+    [ -z "${ZALMER_ISOLATED:-}" ] || return 0
+    local ns=(--pid --fork --mount-proc --kill-child=KILL)
+    [ "$(id -u)" -eq 0 ] || ns=(--map-current-user "${ns[@]}")
+    if command -v unshare >/dev/null 2>&1 && unshare "${ns[@]}" true 2>/dev/null; then
+        ZALMER_ISOLATED=pid exec unshare "${ns[@]}" bash "$@"
+    fi
+    export ZALMER_ISOLATED=none
+    echo "X session: no process namespace (unshare ${ns[*]} failed); the test's processes are tied to its shell only" >&2
+}
 
 xsession_now_ms() {
     local t=${EPOCHREALTIME/./}
@@ -56,7 +87,7 @@ xsession_wait_for() {
     done
 }
 
-xsession_stop_pid() {
+stop_pid() {
     local pid=${1:-} i
     [ -n "$pid" ] || return 0
     if kill -0 "$pid" 2>/dev/null; then
@@ -115,11 +146,11 @@ xsession_probe_gone() {
 # until it has gone. False when openbox did not frame it in time.
 xsession_probe() {
     local title=xsession-probe-$$-$1 status=0
-    xmessage -title "$title" -geometry +0+0 probe >/dev/null 2>&1 &
+    "${XSESSION_TIE[@]}" xmessage -title "$title" -geometry +0+0 probe >/dev/null 2>&1 &
     XSESSION_PROBE_PID=$!
     xsession_record_pids
     xsession_wait_for "$XSESSION_PROBE_SECONDS" xsession_probe_framed "$title" || status=1
-    xsession_stop_pid "$XSESSION_PROBE_PID"
+    stop_pid "$XSESSION_PROBE_PID"
     XSESSION_PROBE_PID=
     xsession_record_pids
     xsession_wait_for "$XSESSION_PROBE_SECONDS" xsession_probe_gone "$title" ||
@@ -138,14 +169,14 @@ xsession_need() {
 xsession_start_server() {
     local dir=$1 size=${2:-1280x1024}
     shift $(($# < 2 ? $# : 2))
-    xsession_need Xvfb || return 1
+    xsession_need Xvfb setpriv || return 1
     xsession_stop
     mkdir -p "$dir"
     XSESSION_DIR=$dir
 
     # Xvfb picks a free display number and writes it once it listens.
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    "${XSESSION_TIE[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     XSESSION_XVFB_PID=$!
     xsession_record_pids
     xsession_wait_for 15 xsession_display_known ||
@@ -170,7 +201,7 @@ xsession_start() {
         xsession_start_server "$@" || return 1
         xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
             xsession_fail "the X server on $DISPLAY does not answer" || return 1
-        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+        "${XSESSION_TIE[@]}" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
         XSESSION_WM_PID=$!
         xsession_record_pids
         xsession_wait_for 15 xsession_wm_up && break
@@ -191,9 +222,9 @@ xsession_start() {
 }
 
 xsession_stop() {
-    xsession_stop_pid "$XSESSION_PROBE_PID"
-    xsession_stop_pid "$XSESSION_WM_PID"
-    xsession_stop_pid "$XSESSION_XVFB_PID"
+    stop_pid "$XSESSION_PROBE_PID"
+    stop_pid "$XSESSION_WM_PID"
+    stop_pid "$XSESSION_XVFB_PID"
     XSESSION_PROBE_PID=
     XSESSION_WM_PID=
     XSESSION_XVFB_PID=

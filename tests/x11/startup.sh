@@ -25,7 +25,12 @@ for at in "5 5" "$((TW / 2)) $((TH - 5))" "$((TW - 5)) $((TH / 2))"; do
     colour=$(pixel $at)
     [ "$colour" = "$GREEN" ] || fail "expected the table's green #$GREEN at $at; found #${colour:-nothing}"
 done
-for area in "0 0 $TW 25" "0 0 25 $TH" "$((TW - 21)) 0 21 $TH" "0 121 $TW 20" "360 270 $((TW - 360)) $((TH - 270))"; do
+# Above and left of the cards, right of the upper row, between the rows,
+# and right of the lower row under the label down to the bottom.
+right_of_lower=$((PLACE_X[PLACE_LOWER_RIGHT] + CARD_W + 21))
+for area in "0 0 $TW $BAND_Y" "0 0 $BAND_X $TH" "$((BAND_X + BAND_W + PILE_GAP)) 0 $((TW - BAND_X - BAND_W - PILE_GAP)) $TH" \
+    "0 $((UPPER_Y + CARD_H)) $TW $((LOWER_Y - UPPER_Y - CARD_H))" \
+    "$right_of_lower $((LABEL_Y + 30)) $((TW - right_of_lower)) $((TH - LABEL_Y - 30))"; do
     read -r x y w h <<<"$area"
     other=$(count_besides "$GREEN" "$x" "$y" "$w" "$h")
     [ "$other" -eq 0 ] || fail "expected table green #$GREEN in the empty area ${w}x${h}+${x}+${y}; $other pixels are not"

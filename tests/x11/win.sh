@@ -37,9 +37,9 @@ LOWER=("${SIG_LOW[@]}")
 EMPTY=
 MOVED=()
 
-click_upper() { click_table $(($(upper_x "$1") + CARD_W / 2)) $((UPPER_Y + CARD_H / 2)); }
-click_target() { click_table $((TARGET_X + CARD_W / 2)) $((LOWER_Y + CARD_H / 2)); }
-click_deck() { click_table $((DECK_X + CARD_W / 2)) $((DECK_Y + CARD_H / 2)); }
+click_upper() { click_place "$1"; }
+click_target() { click_place "$PLACE_TARGET"; }
+click_deck() { click_place "$PLACE_DECK"; }
 
 # Only the upper piles in $1 (a list of numbers) changed their pictures.
 upper_changed_only() {
