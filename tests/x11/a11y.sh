@@ -54,12 +54,14 @@ orca_start() {
     mkdir -p "$WORK/orca"
     printf '%s\n' 'from orca import debug' 'debug.debugFile.reconfigure(line_buffering=True)' \
         >"$WORK/orca/orca-customizations.py"
-    # Started through its interpreter, it is not named "orca": another
-    # `orca --replace` on the machine, which ends every process of that
-    # name it can see (and a namespace's processes are seen from outside),
-    # leaves it alone.
-    "${XSESSION_TIE[@]}" "$ATSPI_PYTHON" "$(command -v orca)" --user-prefs "$WORK/orca" --debug-file "$ORCA_LOG" \
-        >"$WORK/orca.log" 2>&1 &
+    # Not named "orca": an `orca --replace` elsewhere on the machine ends
+    # every process of that name it can see, and a namespace's processes
+    # are seen from outside it. Started through its interpreter, with a
+    # setproctitle that leaves the name alone, this one stays "python3".
+    mkdir -p "$WORK/orca-name"
+    echo 'def setproctitle(title): pass' >"$WORK/orca-name/setproctitle.py"
+    PYTHONPATH=$WORK/orca-name "${XSESSION_TIE[@]}" "$ATSPI_PYTHON" "$(command -v orca)" --user-prefs "$WORK/orca" \
+        --debug-file "$ORCA_LOG" >"$WORK/orca.log" 2>&1 &
     A11Y_PIDS+=($!)
     wait_for 30 orca_spoke || fail "Orca said nothing within 30 s of its start: $(tail -5 "$WORK/orca.log")"
     log "Orca (pid ${A11Y_PIDS[-1]}) speaks: $(grep -m1 -o "SPEECH OUTPUT: '[^']*'" "$ORCA_LOG")"
