@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "BusFailures.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "productinfo.h"
@@ -501,6 +502,7 @@ int RunZalmer(int argc, char **argv)
     HeldStderr = nullptr;
     hold.Release(true);
     qInstallMessageHandler(OrdinaryMessages);
+    WatchAccessibilityBus();
     RequireScreen();
     RequireUsableScale();
     ReleaseStartupNotes();

@@ -1,0 +1,135 @@
+#include "BusFailures.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+// While the bus fails it is asked this often whether it answers again, and
+// given this long to answer.
+constexpr int AskIntervalMs = 3000;
+constexpr int AnswerTimeoutMs = 1000;
+
+bool SaysKeyLost(const QString &message)
+{
+    return message.startsWith(QLatin1String("QSpiApplication::keyEventError"));
+}
+
+// Qt's bridge talks to the accessibility bus through the connection it
+// names so.
+QDBusConnection AccessibilityBus()
+{
+    return QDBusConnection(QStringLiteral("a11y"));
+}
+
+// Sits on the application ahead of the bridge's own key filter (the later
+// filter runs first) and, while the bus fails, hands each key straight to
+// its receiver, as the bridge itself does once the bus has answered:
+// posted, so that the keys keep their order behind those the bridge still
+// holds. The bus is asked now and then whether it answers again, with a
+// message of its own rather than a key, so that the keys never wait for it.
+class KeysPastFailedBus : public QObject {
+public:
+    explicit KeysPastFailedBus(QObject *application) : QObject(application)
+    {
+        asking.setInterval(AskIntervalMs);
+        connect(&asking, &QTimer::timeout, this, &KeysPastFailedBus::AskTheBus);
+    }
+
+    void Failed()
+    {
+        if (bypassing)
+            return;
+        bypassing = true;
+        parent()->removeEventFilter(this);
+        parent()->installEventFilter(this);
+        asking.start();
+    }
+
+    std::atomic<bool> told{false};   // the failure has been told on stderr
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!bypassing || !event->spontaneous() || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        QCoreApplication::postEvent(receiver, new QKeyEvent(type, key->key(), key->modifiers(), key->nativeScanCode(),
+                                                            key->nativeVirtualKey(), key->nativeModifiers(),
+                                                            key->text(), key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    bool bypassing = false;
+    bool asked = false;   // a question is on its way
+    QTimer asking;
+
+    void AskTheBus()
+    {
+        QDBusConnection bus = AccessibilityBus();
+        if (!bus.isConnected()) {
+            asking.stop();   // gone for good: Qt does not connect again
+            return;
+        }
+        if (asked)
+            return;
+        asked = true;
+        const QDBusMessage ping = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+        auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(ping, AnswerTimeoutMs), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+            asked = false;
+            if (!call->isError())
+                Answered();
+            call->deleteLater();
+        });
+    }
+
+    // The bridge has the keys back; a later failure is told again.
+    void Answered()
+    {
+        bypassing = false;
+        asking.stop();
+        parent()->removeEventFilter(this);
+        told = false;
+    }
+};
+
+KeysPastFailedBus *Watch = nullptr;
+QtMessageHandler Previous = nullptr;
+
+void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (Watch && SaysKeyLost(message)) {
+        QMetaObject::invokeMethod(
+            Watch, [] {
+                if (Watch)
+                    Watch->Failed();
+            },
+            Qt::QueuedConnection);
+        if (Watch->told.exchange(true))
+            return;
+    }
+    if (Previous)
+        Previous(type, context, message);
+}
+
+} // namespace
+
+void WatchAccessibilityBus()
+{
+    if (Watch)
+        return;
+    Watch = new KeysPastFailedBus(QCoreApplication::instance());
+    QObject::connect(Watch, &QObject::destroyed, [] { Watch = nullptr; });
+    Previous = qInstallMessageHandler(Messages);
+}
