@@ -70,8 +70,8 @@ public:
     void SetFocusPlace(int place);
     bool KeyboardInUse() const { return keyboardInUse; }
 
-    // Plays a place for a key or an assistive tool, and tells screen
-    // readers what it did.
+    // Plays a place for a release, a key or an assistive tool through the
+    // window's one operation, and tells screen readers what it did.
     void PlayPlace(int place);
     // Tells screen readers a message, and the new deal after one.
     void Say(const QString &message);

@@ -189,7 +189,7 @@ void TForm1::FormMouseUp(QObject *, Qt::MouseButton Button, Qt::KeyboardModifier
         return;
     const int place = PlaceAt(X, Y);                    // 3.-5. the deck, an upper card, the target
     if (place >= 0) {
-        PlayPlace(place);
+        surface->PlayPlace(place);                      // plays it here, and tells readers
         return;
     }
     if (UpperBand.Contains(X, Y))                       // 4. a gap of the upper row drops the pick

@@ -65,6 +65,7 @@ private slots:
     void resultsAreMessages();
     void quickKeysKeepEveryMessage();
     void focusIsTold();
+    void clicksAreTold();
     void pressActionPlaysAsSpace_data();
     void pressActionPlaysAsSpace();
     void paintedWordsAreText();
@@ -243,6 +244,18 @@ void TestReaders::focusIsTold()
     for (const SeenEvent &event : seen)
         QVERIFY(event.Type != QAccessible::Focus);
     QCOMPARE(form->Surface()->FocusPlace(), int(Places::LowerLeft));
+}
+
+// A player who uses the mouse with a screen reader hears the same results;
+// a release in no place plays nothing and says nothing.
+void TestReaders::clicksAreTold()
+{
+    ShowSample();
+    QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));   // a gap
+    QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 72));    // the ace of clubs
+    QTest::mouseClick(form->Surface(), Qt::RightButton, Qt::NoModifier, QPoint(222, 189)); // the middle pile
+    QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, QPoint(222, 189));
+    QCOMPARE(Messages(), (QStringList{"Выбран туз треф", "Не совпадает: туз и десятка. Выбор снят"}));
 }
 
 void TestReaders::pressActionPlaysAsSpace_data()
