@@ -264,6 +264,10 @@ void TableSurface::focusInEvent(QFocusEvent *event)
 
 void TableSurface::PlayPlace(int place)
 {
+    if (!TableAccessible::Listening()) {   // nobody to tell: a play costs what it always did
+        handlers.Play(place);
+        return;
+    }
     const GameView before = Game();
     const QPointer<TableSurface> alive(this);
     handlers.Play(place);   // a box it shows runs the event loop: anything may happen meanwhile
