@@ -6,6 +6,7 @@
 #include "productinfo.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -75,41 +76,41 @@ std::string MachineId()
 // A bus that dbus-launch --autolaunch registered on the X display owns the
 // selection named after the user and the machine; libdbus finds it there,
 // when the address is left unset, and launches nothing.
-bool BusOnDisplay()
+bool BusOnDisplay(xcb_connection_t *connection)
 {
-    const char *display = std::getenv("DISPLAY");
     const passwd *user = getpwuid(getuid());
     const std::string machine = MachineId();
-    if (!display || !*display || !user || machine.empty())
+    if (!user || machine.empty())
         return false;
     const std::string selection = std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine;
-    xcb_connection_t *connection = xcb_connect(display, nullptr);
-    bool owned = false;
-    if (!xcb_connection_has_error(connection)) {
-        const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(selection.size()), selection.c_str());
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-                &std::free);
-            owned = owner && owner->owner != XCB_WINDOW_NONE;
-        }
-    }
-    xcb_disconnect(connection);
-    return owned;
+    const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(selection.size()), selection.c_str());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-bool SessionBusExists()
+// Asked through Qt's own connection to the X display (null elsewhere), once
+// the application object exists and before the first window, whose menu bar
+// and accessibility are the first to use the session bus. A connection of
+// the program's own, made before Qt's, could leave an X server with no
+// client for a moment, and such a server resets and turns Qt away.
+void LaunchNoSessionBus(xcb_connection_t *display)
 {
     const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return (address && *address) || BusInRuntimeFolder() || BusOnDisplay();
+    if ((address && *address) || BusInRuntimeFolder() || (display && BusOnDisplay(display)))
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-void LaunchNoSessionBus()
+xcb_connection_t *X11Connection()
 {
-    if (!SessionBusExists())
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 // QT_SCALE_FACTOR of 0, below 0 or not a number leaves Qt with no usable
@@ -495,9 +496,6 @@ int RunZalmer(int argc, char **argv)
     OrdinaryMessages = qInstallMessageHandler(StartupMessages);
     StderrHold hold;
     HeldStderr = &hold;
-    // Asking the X server for a bus is the program's first word with it: a
-    // refusal's reason, which libxcb writes to stderr, is held as Qt's is.
-    LaunchNoSessionBus();
     TApplication application(qtArgc, qtArgv);
     HeldStderr = nullptr;
     hold.Release(true);
@@ -505,6 +503,7 @@ int RunZalmer(int argc, char **argv)
     WatchAccessibilityBus();
     RequireScreen();
     RequireUsableScale();
+    LaunchNoSessionBus(X11Connection());
     ReleaseStartupNotes();
     PrepareApplication();
     std::unique_ptr<TForm1> form;

@@ -38,8 +38,9 @@ QIcon DrawCheckMark()
     return icon;
 }
 
-// One check mark for all the dialogs: the style keeps its pictures in the pixmap cache under the icon's
-// own key, and Qt 6.4's cache keeps every key it was given.
+// One check mark for all the dialogs: the style keeps its pictures in the
+// pixmap cache under keys that name the icon, and Qt 6.4's cache keeps
+// every key it was given.
 const QIcon &CheckMarkGlyph()
 {
     static const QIcon *const glyph = new QIcon(DrawCheckMark());   // the program's whole life
@@ -60,8 +61,8 @@ TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFo
 TFormSet::~TFormSet()
 {
     // What the style drew for this dialog (the circles, the frames, the
-    // button) stays in the application's pixmap cache under keys of this
-    // dialog's own palette, which no later dialog shares: let it all go.
+    // button) would stay in the application's pixmap cache: let it all go.
+    // The keys Qt keeps through this are those the next dialog draws under.
     QPixmapCache::clear();
 }
 

@@ -38,6 +38,11 @@ menu_pick "$MENU_HELP" 1
 wait_for 5 find_other_window "$ABOUT_TITLE" || fail "expected the About box after Справка -> О пасьянсе"
 destroy_box "About box" "$OTHER_WIN"
 menu_answers "About box destroyed"
+# The next About box opens as ever, and closes on alt+F4.
+menu_pick "$MENU_HELP" 1
+wait_for 5 find_other_window "$ABOUT_TITLE" || fail "expected the About box again after the first was destroyed"
+close_by_keyboard "$OTHER_WIN"
+wait_for 5 only_main_window || fail "expected the second About box to close on alt+F4"
 
 settings_open
 destroy_box "settings dialog" "$SETTINGS"

@@ -70,7 +70,9 @@ expect "QT_QPA_PLATFORM=xcb, no DISPLAY" 1 "^zalmer: cannot open the display \\(
 cookie=$(mcookie)
 : >"$work/server-xauthority"
 xauth -q -f "$work/server-xauthority" add ":$n" . "$cookie"
-xsession_start_server "$work/x" 1280x1024 -auth "$work/server-xauthority" 2>"$work/xsession.log" ||
+# -noreset: the programs run one after the other, and a server left without
+# clients resets and turns away whoever comes meanwhile.
+xsession_start_server "$work/x" 1280x1024 -auth "$work/server-xauthority" -noreset 2>"$work/xsession.log" ||
     fail "no X server with a cookie: $(cat "$work/xsession.log")"
 served=$DISPLAY
 unset DISPLAY
