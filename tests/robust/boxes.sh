@@ -48,11 +48,8 @@ settings_open
 destroy_box "settings dialog" "$SETTINGS"
 menu_answers "settings dialog destroyed"
 
-# Eight deals empty the deck; the ninth key on it is the loss. Tab first:
-# after the destroyed settings dialog and the menu, the keyboard is not
-# always back on the table (a known fault, to be mended), and Tab gives it
-# back without playing.
-key_to "$MAIN_WIN" Tab d d d d d d d d d
+# Eight deals empty the deck; the ninth key on it is the loss.
+key_to "$MAIN_WIN" d d d d d d d d d
 wait_for 5 find_other_window "$MAIN_TITLE" || fail "expected the loss box after nine deals"
 destroy_box "loss box" "$OTHER_WIN"
 new_deal_shown() {
