@@ -163,7 +163,6 @@ class Player:
         self.told = ""
         self.game = None
         self.orca_offset = 0
-        self.silent = []   # (what Orca should have said, when) for orca-silent-in-place
 
     # ---- reporting ---------------------------------------------------------------
 
@@ -407,11 +406,14 @@ class Player:
                       ORCA_WAIT)
         except Timeout:
             return self.fail(f"{what}: expected Orca to say «{text}»; it said {self.spoken(since)}")
-        # Orca has read the events of the keys before this one: what a key
-        # that left the focus in place told, it said by now or never.
-        for fault, told, step, offset in self.silent:
-            self.fault(fault, not any(told in said for said in self.spoken(offset)), f"{step}: Orca on «{told}»")
-        self.silent.clear()
+
+    def orca_in_place(self, told, what):
+        since = self.orca_offset
+        try:
+            self.wait(lambda: any(told in said for said in self.spoken(since)), f"Orca to say «{told}» ({what})",
+                      ORCA_WAIT)
+        except Timeout:
+            self.fault("orca-silent-in-place", True, f"{what}: Orca on «{told}»; it said {self.spoken(since)}")
 
     # ---- play ------------------------------------------------------------------------------------------
 
@@ -449,7 +451,10 @@ class Player:
             if moved:
                 self.orca_says(self.expected_names()[self.focus], what)
             elif (acted or drop) and self.told:
-                self.silent.append(("orca-silent-in-place", self.expected_names()[self.focus], what, self.orca_offset))
+                # Waited for here too: Orca lags behind the keys on a loaded
+                # machine, and what it had not said when a box opened was
+                # then taken for silence.
+                self.orca_in_place(self.expected_names()[self.focus], what)
         return None
 
     def box(self, message, focus_place, next_deck, what):
