@@ -15,6 +15,13 @@ bench_start_x() {
     BENCH_WM_PID=$XSESSION_WM_PID
 }
 
+# No client window left on the screen: what a run leaves has gone, and the
+# next one starts on an empty desktop. Waits for it, 5 s at most.
+bench_screen_clear() { [ -z "$(xdotool search --onlyvisible --maxdepth 2 --name . 2>/dev/null)" ]; }
+bench_wait_clear() {
+    xsession_wait_for 5 bench_screen_clear || echo "bench: windows stay on the screen after the run" >&2
+}
+
 bench_stop_x() {
     xsession_stop
     BENCH_WM_PID=
@@ -91,7 +98,7 @@ bench_stop_zalmer() {
     kill "$ZALMER_PID" 2>/dev/null || true
     wait "$ZALMER_PID" 2>/dev/null || true
     ZALMER_PID=
-    sleep 0.3   # let the window manager let the window go
+    bench_wait_clear
 }
 
 # Clicks menu bar entry $1 (1..3) of the program's window.
@@ -152,6 +159,9 @@ bench_set_clock() {
 }
 
 # ---- Measurements -----------------------------------------------------------
+# The fixed `sleep`s below are the moments and spans a figure is taken
+# over (memory 2 s after the start, processor time over N seconds after a
+# second of warm-up); every wait for something to happen is on a condition.
 
 # Start-up: exec to the table on the screen, the program and the empty
 # window alternately (and the program of BENCH_COMPARE_DIR, when given, in
@@ -165,12 +175,12 @@ bench_measure_startup() {
     for i in $(seq 0 "$runs"); do
         local z e c=
         z=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect cards -- "$BENCH_BIN/src/zalmer") || return 1
-        sleep 0.3
+        bench_wait_clear
         e=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect green -- "$BENCH_BIN/bench/zalmer_emptywindow") || return 1
-        sleep 0.3
+        bench_wait_clear
         if [ -n "${BENCH_COMPARE_DIR:-}" ]; then
             c=$("$BENCH_BIN/bench/zalmer_xpoll" startup --expect cards -- "$BENCH_COMPARE_DIR/src/zalmer") || return 1
-            sleep 0.3
+            bench_wait_clear
         fi
         [ "$i" -eq 0 ] && continue
         echo $z >>"$BENCH_OUT/startup-zalmer.txt"
@@ -188,7 +198,7 @@ bench_rss_after_start() {
     bench_rss_kb "$pid"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    sleep 0.3
+    bench_wait_clear
 }
 
 # Memory: VmRSS 2 s after the start, after 10 settings dialogs, after 50,
@@ -264,6 +274,6 @@ bench_measure_clock() {
         echo "floor $(bench_cpu_over "$empty" "$seconds")" >>"$BENCH_OUT/clock.txt"
         kill "$empty" 2>/dev/null || true
         wait "$empty" 2>/dev/null || true
-        sleep 0.3
+        bench_wait_clear
     done
 }

@@ -338,17 +338,21 @@ zalmer_ended() { ! kill -0 "$zalmer_pid" 2>/dev/null; }
 status=""
 for ((attempt = 1; attempt <= 3; attempt++)); do
     menu_keys 0 Down Down Return
-    if xsession_wait_for 5 zalmer_ended; then
+    # A program whose window has gone is ending: it gets longer.
+    if xsession_wait_for 5 zalmer_ended || { window_count_is 0 && xsession_wait_for 20 zalmer_ended; }; then
         status=0
         wait "$zalmer_pid" || status=$?
         zalmer_pid=""
         break
     fi
     import -window root "$work/shot.png" && keep "07-exit-try-$attempt"
+    window_count_is 0 && break
     log "still running after alt, Down, Down, Return (try $attempt)"
     menu_reset
 done
-if [ -z "$status" ]; then
+if [ -z "$status" ] && window_count_is 0; then
+    flunk "expected the program to end after Игра -> Выход (alt, Down, Down, Return); its window has gone, but it still runs 25 s later (its last words: $(own_output | tail -n 3 | paste -sd'|'))"
+elif [ -z "$status" ]; then
     flunk "expected the program to end after Игра -> Выход (alt, Down, Down, Return), three tries; it still runs"
 elif [ "$status" -ne 0 ]; then
     flunk "expected exit code 0 after Игра -> Выход; got $status"

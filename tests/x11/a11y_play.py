@@ -38,7 +38,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from atspi_query import find_app
+sys.dont_write_bytecode = True   # no __pycache__ beside the scripts
+from atspi_query import find_app  # noqa: E402
 
 RANKS = ["Туз", "Король", "Дама", "Валет", "Десятка", "Девятка", "Восьмёрка", "Семёрка", "Шестёрка"]
 SUITS = ["треф", "пик", "бубен", "червей"]

@@ -208,7 +208,7 @@ x11_start() {
     : >"$XAUTHORITY"
 
     start_guard
-    xsession_start "$WORK" "${SCREEN_W}x${SCREEN_H}" -noreset 2>"$WORK/xsession.log" ||
+    xsession_start "$WORK" "${SCREEN_W}x${SCREEN_H}" 2>"$WORK/xsession.log" ||
         fail "no X session: $(cat "$WORK/xsession.log")"
     [ -s "$WORK/xsession.log" ] && log "$(cat "$WORK/xsession.log")"
     log "X server $DISPLAY (pid $XSESSION_XVFB_PID), openbox (pid $XSESSION_WM_PID)"

@@ -175,8 +175,13 @@ xsession_start_server() {
     XSESSION_DIR=$dir
 
     # Xvfb picks a free display number and writes it once it listens.
+    # -noreset: an X server resets when its last client leaves, and while it
+    # does it refuses new ones; the session's own probes (xprop, the probe
+    # window) are such clients, and openbox or the program, coming just
+    # after one, would find the display closed.
     : >"$dir/display"
-    "${XSESSION_TIE[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    "${XSESSION_TIE[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$dir/display" \
+        >"$dir/xvfb.log" 2>&1 &
     XSESSION_XVFB_PID=$!
     xsession_record_pids
     xsession_wait_for 15 xsession_display_known ||
@@ -193,25 +198,22 @@ xsession_wm_up() {
 }
 
 xsession_start() {
-    local dir=$1 try server
+    local dir=$1 try
     xsession_need Xvfb openbox xdotool xwininfo xprop xmessage || return 1
-    # Now and then openbox cannot open a display that xprop has just
-    # reached, and ends at once; a new server then serves.
-    for ((server = 1; ; server++)); do
-        xsession_start_server "$@" || return 1
-        xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
-            xsession_fail "the X server on $DISPLAY does not answer" || return 1
-        "${XSESSION_TIE[@]}" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-        XSESSION_WM_PID=$!
-        xsession_record_pids
-        xsession_wait_for 15 xsession_wm_up && break
-        kill -0 "$XSESSION_WM_PID" 2>/dev/null &&
-            { xsession_fail "openbox did not announce itself on $DISPLAY within 15 s: $(tail -5 "$dir/openbox.log")" ||
-                return 1; }
-        [ "$server" -lt 3 ] ||
-            { xsession_fail "openbox ended on $DISPLAY three times: $(tail -5 "$dir/openbox.log")" || return 1; }
-        echo "X session: openbox ended on $DISPLAY ($(tail -1 "$dir/openbox.log")); trying a new X server" >&2
-    done
+    xsession_start_server "$@" || return 1
+    xsession_wait_for 10 xprop -root _NET_NOTHING >/dev/null 2>&1 ||
+        xsession_fail "the X server on $DISPLAY does not answer" || return 1
+    "${XSESSION_TIE[@]}" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    XSESSION_WM_PID=$!
+    xsession_record_pids
+    xsession_wait_for 15 xsession_wm_up || {
+        if kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
+            xsession_fail "openbox did not announce itself on $DISPLAY within 15 s: $(tail -5 "$dir/openbox.log")"
+        else
+            xsession_fail "openbox ended on $DISPLAY: $(tail -5 "$dir/openbox.log")"
+        fi
+        return 1
+    }
     for ((try = 1; try <= XSESSION_PROBE_TRIES; try++)); do
         xsession_probe "$try" && return 0
         kill -0 "$XSESSION_WM_PID" 2>/dev/null ||
