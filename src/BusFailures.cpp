@@ -53,6 +53,7 @@ public:
     }
 
     std::atomic<bool> told{false};   // the failure has been told on stderr
+    bool Failing() const { return bypassing; }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -124,6 +125,11 @@ void Messages(QtMsgType type, const QMessageLogContext &context, const QString &
 }
 
 } // namespace
+
+bool AccessibilityBusFailing()
+{
+    return Watch && Watch->Failing();
+}
 
 void WatchAccessibilityBus()
 {

@@ -10,3 +10,8 @@
 // straight to the game, past the bridge, and the bus is asked now and then
 // whether it answers again. Once it does, the bridge has the keys back.
 void WatchAccessibilityBus();
+
+// Whether the accessibility bus has failed and not answered since: nothing
+// told to screen readers can reach them then, and each telling would only
+// wait in memory.
+bool AccessibilityBusFailing();

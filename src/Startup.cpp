@@ -6,6 +6,7 @@
 #include "productinfo.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QFont>
 #include <QIcon>
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
@@ -62,13 +62,17 @@ bool BusInRuntimeFolder()
 }
 
 // The machine's id as libdbus reads it, first from its own file.
+// Read with Qt's files: the standard streams' first use wakes their locale
+// machinery, about 0.4 MB of the program's memory for one line.
 std::string MachineId()
 {
     for (const char *path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
-        std::ifstream file(path);
-        std::string id;
-        if (file >> id && !id.empty())
-            return id;
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray id = file.readLine(64).trimmed();
+        if (!id.isEmpty())
+            return id.toStdString();
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "TableAccessible.h"
 
+#include "BusFailures.h"
 #include "Speech.h"
 #include "TableSurface.h"
 
@@ -116,6 +117,7 @@ public:
 // A reader that comes to a message late (a loaded machine, keys typed
 // quickly) still finds it for this long.
 constexpr int MessageLifetimeMs = 30000;
+constexpr std::size_t MessagesKept = 16;
 
 QAccessibleInterface *TableFactory(const QString &, QObject *object)
 {
@@ -168,7 +170,7 @@ ListeningWatch watch;
 
 bool TableAccessible::Listening()
 {
-    return watch.listening || QAccessible::isActive();
+    return (watch.listening || QAccessible::isActive()) && !AccessibilityBusFailing();
 }
 
 TableAccessible::TableAccessible(TableSurface *table)
@@ -354,12 +356,19 @@ void TableTeller::Show(const QString &message)
 {
     if (!TableAccessible::Listening() || !messages || message.isEmpty())
         return;
-    if (shown)
-        shown->hide();
+    if (!kept.empty() && kept.back())
+        kept.back()->hide();
     auto *said = new Message(messages, message);
     QTimer::singleShot(MessageLifetimeMs, said, &QObject::deleteLater);
     said->show();   // Qt tells readers that it shows
-    shown = said;
+    kept.emplace_back(said);
+    // Keys held down make messages faster than any reader reads them: the
+    // oldest go, so that they cost a bounded few kB.
+    while (kept.size() > MessagesKept) {
+        if (kept.front())
+            kept.front()->deleteLater();
+        kept.pop_front();
+    }
 }
 
 void TableTeller::TellFocus()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <memory>
 
 class TableSurface;
@@ -70,8 +71,9 @@ private:
 // names, of the pick and of the painted words, the focused place, and
 // messages. Each message is an object of its own, a notification in a
 // status bar beside the table, whose text never changes: a reader that
-// comes to it late still reads what it said. Without a screen reader
-// nothing is told and nothing is made.
+// comes to it late still reads what it said; the last 16 are kept, none
+// for more than 30 s. Without a screen reader nothing is told and nothing
+// is made.
 class TableTeller {
 public:
     TableTeller(TableSurface &table, QWidget *beside);
@@ -85,8 +87,8 @@ public:
 
 private:
     TableSurface &table;
-    QPointer<QWidget> messages;   // the status bar
-    QPointer<QWidget> shown;      // the last message object
+    QPointer<QWidget> messages;                // the status bar
+    std::deque<QPointer<QWidget>> kept;        // the message objects, oldest first
     QString lastSaid;
 
     // What screen readers were told last.

@@ -127,6 +127,11 @@ TForm1::TForm1(QWidget *Owner)
 
 TForm1::~TForm1()
 {
+    // The table goes first, while the window is still whole: the focus
+    // leaving it as the window goes would otherwise ask a game that is no
+    // longer there for its scene.
+    delete surface;
+    surface = nullptr;
     FormDestroy(this);
     if (Form1 == this)
         Form1 = nullptr;

@@ -38,15 +38,15 @@ press_many() {
     xdotool key --delay 2 "${keys[@]}" || fail "xdotool could not press $2 $1 times"
 }
 
-# deal_seen WHAT: Tab deals three cards; the lower piles change within 10 s.
+# deal_seen WHAT: D deals three cards; the lower piles change within 10 s.
 deal_seen() {
     grab_main
     table_state
     local before="${SIG_LOW[*]}"
-    key_to "$MAIN_WIN" Tab
+    key_to "$MAIN_WIN" d
     lower_changed() { grab_main && table_state && [ "${SIG_LOW[*]}" != "$before" ]; }
-    wait_for 10 lower_changed || fail "$1: expected Tab to deal three cards within 10 s; the lower piles stay as they were"
-    log "$1: Tab dealt"
+    wait_for 10 lower_changed || fail "$1: expected D to deal three cards within 10 s; the lower piles stay as they were"
+    log "$1: D dealt"
 }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$ZPID/status"; }
