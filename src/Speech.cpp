@@ -40,6 +40,12 @@ QString Card(int picture)
     return LowerFirst(CardName(picture));
 }
 
+// "Выбрана дама червей": the pick as news.
+QString PickedCard(int picture)
+{
+    return (IsFeminine(picture) ? QStringLiteral("Выбрана ") : QStringLiteral("Выбран ")) + Card(picture);
+}
+
 int UpperCardsLeft(const GameView &game)
 {
     return int(std::count_if(game.Pictures.begin(), game.Pictures.begin() + Places::UpperCount, IsFace));
@@ -119,7 +125,7 @@ QString PlayResult(int place, const GameView &before, const GameView &after)
     if (Places::IsUpper(place)) {
         if (after.Picked == place) {
             const int picture = after.Pictures[place];
-            return Picked(picture).left(1).toUpper() + Picked(picture).mid(1) + QLatin1Char(' ') + Card(picture);
+            return PickedCard(picture);
         }
         QString said = QStringLiteral("Место %1 пусто").arg(place + 1);
         if (before.Picked >= 0)
@@ -161,8 +167,7 @@ QString TableReading(const GameView &game)
                             game.DeckLeft > 0 ? QStringLiteral("В колоде %1").arg(CountOfCards(game.DeckLeft))
                                               : QStringLiteral("Колода пуста"));
     if (game.Picked >= 0 && IsFace(game.Pictures[game.Picked]))
-        said += QStringLiteral(". ") + Picked(game.Pictures[game.Picked]).left(1).toUpper()
-                + Picked(game.Pictures[game.Picked]).mid(1) + QLatin1Char(' ') + Card(game.Pictures[game.Picked]);
+        said += QStringLiteral(". ") + PickedCard(game.Pictures[game.Picked]);
     return said;
 }
 

@@ -83,7 +83,6 @@ public:
     void Repeat();
     void TellChanges();
     void TellFocus();
-    const QString &LastSaid() const { return lastSaid; }
 
 private:
     TableSurface &table;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 QImage TablePicture::Compose(const TableScene &scene) const
 {
     QImage image(scene.Size * scene.Ratio, QImage::Format_RGB32);
@@ -71,6 +73,29 @@ void TablePicture::Pass(const TableScene &scene)
     lastPass = scene;
     screenMatchesLastPass = true;
     drawnWords.clear();
+}
+
+void TablePicture::Patch(const TableScene &scene, const QRect &area)
+{
+    // Whole device pixels, copied as they are: at any ratio the patch is
+    // what a full pass leaves there.
+    const QImage fresh = Compose(scene);
+    const QRect device = QRectF(QPointF(area.topLeft()) * scene.Ratio, QSizeF(area.size()) * scene.Ratio)
+                             .toAlignedRect()
+                             .intersected(screen.rect());
+    if (fresh.size() != screen.size() || fresh.format() != screen.format() || device.isEmpty())
+        return;
+    const int bytes = device.width() * 4;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        std::memcpy(screen.scanLine(y) + device.left() * 4, fresh.constScanLine(y) + device.left() * 4, bytes);
+    // Where nothing was drawn over the last pass and only the ring moved,
+    // the picture now shows a pass of this scene.
+    TableScene ringAsBefore = scene;
+    ringAsBefore.FocusRing = lastPass.FocusRing;
+    if (screenMatchesLastPass && ringAsBefore == lastPass)
+        lastPass = scene;
+    else
+        screenMatchesLastPass = false;
 }
 
 QRegion TablePicture::Damage(const TableScene &scene) const

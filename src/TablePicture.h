@@ -33,6 +33,10 @@ public:
     // round; empty when it may change anything.
     QRegion Damage(const TableScene &scene) const;
 
+    // Paints area (logical pixels) as a pass of scene would, leaving the
+    // rest of the picture, drawings over it included, as it is.
+    void Patch(const TableScene &scene, const QRect &area);
+
     // Draws over the picture outside a pass (a full pass first when the
     // picture does not fit the scene); words are the lines it paints, if any.
     void DrawOver(const TableScene &scene, const std::function<void(QPainter &)> &draw, const PaintedLines &words);

@@ -60,9 +60,9 @@ void TableSurface::SetPixelRatio(qreal ratio)
     fullPassPending = true;
 }
 
-void TableSurface::FullPass()
+void TableSurface::FullPass(const TableScene &scene)
 {
-    picture.Pass(CurrentScene());
+    picture.Pass(scene);
     fullPassPending = false;
     teller->TellChanges();
 }
@@ -74,8 +74,9 @@ void TableSurface::paintEvent(QPaintEvent *)
 
 void TableSurface::ServePaint()
 {
-    if (fullPassPending || !picture.Fits(CurrentScene()))
-        FullPass();
+    const TableScene scene = CurrentScene();
+    if (fullPassPending || !picture.Fits(scene))
+        FullPass(scene);
     QPainter canvas(this);
     canvas.drawImage(QPoint(0, 0), picture.Screen());
 }
@@ -103,7 +104,7 @@ void TableSurface::Repaint()
     if (isVisible())
         repaint();
     else
-        FullPass();
+        FullPass(CurrentScene());
 }
 
 void TableSurface::DrawOnTable(const std::function<void(QPainter &)> &draw, const PaintedLines &words)
@@ -167,6 +168,18 @@ void TableSurface::SetFocusPlace(int place)
     if (keyboardInUse)
         Invalidate();
     teller->TellFocus();
+}
+
+void TableSurface::RedrawRing()
+{
+    if (!keyboardInUse || !picture.Fits(CurrentScene()))
+        return;
+    // Only around the focused card: the rules a menu command has just
+    // drawn stay, as the focus comes back from the menu bar.
+    const QRect ring = PlaceRect(focusPlace).adjusted(-FocusRingOutset - 1, -FocusRingOutset - 1,
+                                                     FocusRingOutset + 1, FocusRingOutset + 1);
+    picture.Patch(CurrentScene(), ring);
+    update(ring);
 }
 
 void TableSurface::UseKeyboard()
@@ -246,15 +259,13 @@ void TableSurface::Perform(const KeyCommand &command)
 void TableSurface::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    if (keyboardInUse)
-        Invalidate();   // the ring goes while something else holds the keyboard
+    RedrawRing();   // the ring goes while something else holds the keyboard
 }
 
 void TableSurface::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    if (keyboardInUse)
-        Invalidate();
+    RedrawRing();
     // Qt tells the table's own focus after this handler; the place's is
     // told after that too (the table reads as not focused in any case).
     QMetaObject::invokeMethod(this, [this] { teller->TellFocus(); }, Qt::QueuedConnection);

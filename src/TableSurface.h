@@ -108,7 +108,8 @@ private:
     std::shared_ptr<TableLink> link;
     std::unique_ptr<TableTeller> teller;
 
-    void FullPass();
+    void FullPass(const TableScene &scene);
     void UseKeyboard();
+    void RedrawRing();
     void Perform(const KeyCommand &command);
 };

@@ -444,10 +444,10 @@ void TForm1::ShowCentred()
 
 GameView TForm1::View() const
 {
+    const TableScene scene = GameScene();
     GameView game;
-    game.Pictures = GameScene().Pictures;
-    if (Selection.PickedRank != -1)
-        game.Picked = Places::OfPileEntry(Selection.FromPile);
+    game.Pictures = scene.Pictures;
+    game.Picked = scene.Picked;
     game.DeckLeft = Cards.CardsInDeck();
     game.Deals = deals;
     return game;

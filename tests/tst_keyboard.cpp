@@ -93,6 +93,7 @@ private slots:
     void focusComesBackAfterABox();
     void menuBarShowsTheKeyboardsItem();
     void focusComesBackAfterACommandOnTheBar();
+    void rulesStayWhenTheKeyboardComesBack();
 
     void dialogFocusFrameStandsOut_data();
     void dialogFocusFrameStandsOut();
@@ -405,6 +406,31 @@ void TestKeyboard::focusComesBackAfterACommandOnTheBar()
     QTRY_COMPARE(closer.Closed, 1);
     form->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+}
+
+// The ring goes while the menu bar has the keyboard and comes back with it;
+// the rules a command of the bar has just drawn stay on the table.
+void TestKeyboard::rulesStayWhenTheKeyboardComesBack()
+{
+    ShowSample();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Surface(), Qt::Key_Right);   // the ring on place 1
+    QVERIFY(PaintedAfresh(*form));
+    auto *bar = form->findChild<QMenuBar *>();
+    QTest::keyClick(form->Surface(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_VERIFY(bar->hasFocus());
+    auto *rules = form->findChild<QAction *>(QStringLiteral("Rules"));
+    QVERIFY(rules);
+    rules->trigger();
+    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
+    ServePending();
+    const QImage &screen = form->Surface()->ScreenImage();
+    const QRect rulesText(20, 270, 740, 220);
+    QVERIFY2(screen.copy(rulesText) != form->Surface()->ComposeFullPass().copy(rulesText),
+             "the rules were wiped when the keyboard came back to the table");
+    const QPoint ringBand = PlaceRect(1).topLeft() + QPoint(-3, 40);
+    QCOMPARE(QColor(screen.pixel(ringBand)), QColor(Qt::yellow));
 }
 
 void TestKeyboard::dialogFocusFrameStandsOut_data()
