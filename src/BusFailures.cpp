@@ -12,9 +12,11 @@
 namespace {
 
 // While the bus fails it is asked this often whether it answers again, and
-// given this long to answer.
-constexpr int AskIntervalMs = 3000;
-constexpr int AnswerTimeoutMs = 1000;
+// given this long to answer. The bus daemon answers in a few milliseconds
+// even when a reader is busy; until it has answered, what the game tells
+// may wait in memory for a frozen bus, so the wait is short.
+constexpr int AskIntervalMs = 1000;
+constexpr int AnswerTimeoutMs = 250;
 
 bool SaysKeyLost(const QString &message)
 {
@@ -29,11 +31,17 @@ QDBusConnection AccessibilityBus()
 }
 
 // Sits on the application ahead of the bridge's own key filter (the later
-// filter runs first) and, while the bus fails, hands each key straight to
+// filter runs first) and, once a key has failed, hands each key straight to
 // its receiver, as the bridge itself does once the bus has answered:
 // posted, so that the keys keep their order behind those the bridge still
-// holds. The bus is asked now and then whether it answers again, with a
-// message of its own rather than a key, so that the keys never wait for it.
+// holds. The bus is asked at once, and then now and then, whether it
+// answers, with a message of its own rather than a key, so that the keys
+// never wait for it.
+//
+// The bridge gives a screen reader 100 ms for each key, and a busy reader
+// often takes longer while the bus itself answers at once: such a key fails
+// too. Only a bus that does not answer when asked counts as failing, so that
+// a slow reader still hears everything.
 class KeysPastFailedBus : public QObject {
 public:
     explicit KeysPastFailedBus(QObject *application) : QObject(application)
@@ -50,10 +58,11 @@ public:
         parent()->removeEventFilter(this);
         parent()->installEventFilter(this);
         asking.start();
+        AskTheBus();
     }
 
     std::atomic<bool> told{false};   // the failure has been told on stderr
-    bool Failing() const { return bypassing; }
+    bool Failing() const { return unanswered; }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -70,13 +79,15 @@ protected:
 
 private:
     bool bypassing = false;
-    bool asked = false;   // a question is on its way
+    bool unanswered = false;   // asked, the bus gave no answer, or it is gone
+    bool asked = false;        // a question is on its way
     QTimer asking;
 
     void AskTheBus()
     {
         QDBusConnection bus = AccessibilityBus();
         if (!bus.isConnected()) {
+            unanswered = true;
             asking.stop();   // gone for good: Qt does not connect again
             return;
         }
@@ -89,19 +100,24 @@ private:
         auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(ping, AnswerTimeoutMs), this);
         connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
             asked = false;
-            if (!call->isError())
+            if (call->isError())
+                unanswered = true;
+            else
                 Answered();
             call->deleteLater();
         });
     }
 
-    // The bridge has the keys back; a later failure is told again.
+    // The bridge has the keys back. A later failure is told again, unless
+    // this one was only a slow reader.
     void Answered()
     {
         bypassing = false;
         asking.stop();
         parent()->removeEventFilter(this);
-        told = false;
+        if (unanswered)
+            told = false;
+        unanswered = false;
     }
 };
 

@@ -7,11 +7,13 @@
 // reads, every key's message waits in memory for good.
 //
 // Watched from here, the first failure is told once; from then on keys go
-// straight to the game, past the bridge, and the bus is asked now and then
-// whether it answers again. Once it does, the bridge has the keys back.
+// straight to the game, past the bridge, and the bus is asked, at once and
+// then now and then, whether it answers. Once it does, the bridge has the
+// keys back: a key can also fail because a busy screen reader was slow.
 void WatchAccessibilityBus();
 
-// Whether the accessibility bus has failed and not answered since: nothing
-// told to screen readers can reach them then, and each telling would only
-// wait in memory.
+// Whether the accessibility bus did not answer when asked, or is gone, and
+// has not answered since: nothing told to screen readers can reach them
+// then, and each telling would only wait in memory. A reader that was only
+// slow with a key leaves this false.
 bool AccessibilityBusFailing();

@@ -3,6 +3,7 @@
 // press action, the painted words, and the places going with the table.
 // The tests watch the events Qt really sends, through its update handler.
 
+#include "BusFailures.h"
 #include "Startup.h"
 #include "TableAccessible.h"
 #include "TestSupport.h"
@@ -66,6 +67,7 @@ private slots:
     void quickKeysKeepEveryMessage();
     void focusIsTold();
     void clicksAreTold();
+    void slowReaderHearsEverything();
     void pressActionPlaysAsSpace_data();
     void pressActionPlaysAsSpace();
     void paintedWordsAreText();
@@ -256,6 +258,22 @@ void TestReaders::clicksAreTold()
     QTest::mouseClick(form->Surface(), Qt::RightButton, Qt::NoModifier, QPoint(222, 189)); // the middle pile
     QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, QPoint(222, 189));
     QCOMPARE(Messages(), (QStringList{"Выбран туз треф", "Не совпадает: туз и десятка. Выбор снят"}));
+}
+
+// A screen reader that takes longer than Qt's bridge waits for a key makes
+// the bridge report the key as lost, as a failing bus does; the bus itself
+// answers, and the results are told as before.
+void TestReaders::slowReaderHearsEverything()
+{
+    WatchAccessibilityBus();
+    ShowSample();
+    const char *lost = "QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error.NoReply\" \"Did not receive a reply.\"";
+    QTest::ignoreMessage(QtWarningMsg, lost);
+    qWarning("%s", lost);
+    QCoreApplication::processEvents();   // the lost key is taken in
+    PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}});   // posted past the bridge until the bus answers
+    QTRY_COMPARE_WITH_TIMEOUT(Messages(), (QStringList{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт"}), 2000);
+    QVERIFY(!AccessibilityBusFailing());
 }
 
 void TestReaders::pressActionPlaysAsSpace_data()

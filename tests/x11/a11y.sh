@@ -90,6 +90,13 @@ if [ -s "$ORCA_LOG" ]; then
     cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
 fi
 
+# A reader slower than the bridge's 100 ms for a key makes it report the
+# key as lost, though the bus answers; the game must go on telling (the
+# game lets the first report through, not the rest).
+if grep -q 'keyEventError' "$WORK/zalmer.log"; then
+    log "the bridge reported keys lost: Orca took longer than 100 ms for a key, and the play above went on"
+fi
+
 zalmer_running || fail "expected the program still running after the play; it ended: $(tail -5 "$WORK/zalmer.log")"
 close_by_keyboard "$MAIN_WIN"
 wait_exit 10 || fail "expected the program to end within 10 s of alt+F4"

@@ -116,6 +116,10 @@ finish() {
     if [ ${#FLUNKED[@]} -gt 0 ]; then
         printf '[%s] %d check(s) failed:\n' "$TEST_NAME" ${#FLUNKED[@]} >&2
         printf '    %s\n' "${FLUNKED[@]}" >&2
+        if [ -s "$WORK/zalmer.log" ]; then
+            printf '[%s] program output:\n' "$TEST_NAME" >&2
+            sed 's/^/    /' "$WORK/zalmer.log" >&2
+        fi
         exit 1
     fi
     log "pass"
