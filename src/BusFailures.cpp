@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <atomic>
-
 namespace {
+
+QtMessageHandler Previous = nullptr;   // the handler before the watch's
 
 // While the bus fails it is asked this often whether it answers again, and
 // given this long to answer. The bus daemon answers in a few milliseconds
@@ -41,7 +41,8 @@ QDBusConnection AccessibilityBus()
 // The bridge gives a screen reader 100 ms for each key, and a busy reader
 // often takes longer while the bus itself answers at once: such a key fails
 // too. Only a bus that does not answer when asked counts as failing, so that
-// a slow reader still hears everything.
+// a slow reader still hears everything; and only then is the bridge's report
+// of the lost key let through to stderr, once for each failure.
 class KeysPastFailedBus : public QObject {
 public:
     explicit KeysPastFailedBus(QObject *application) : QObject(application)
@@ -50,8 +51,15 @@ public:
         connect(&asking, &QTimer::timeout, this, &KeysPastFailedBus::AskTheBus);
     }
 
-    void Failed()
+    // A key the bridge reports as lost, with the report it wrote.
+    void Failed(QtMsgType type, const QString &report)
     {
+        if (!told && held.isEmpty()) {
+            heldType = type;
+            held = report;
+        }
+        if (unanswered)
+            TellFailure();
         if (bypassing)
             return;
         bypassing = true;
@@ -61,7 +69,6 @@ public:
         AskTheBus();
     }
 
-    std::atomic<bool> told{false};   // the failure has been told on stderr
     bool Failing() const { return unanswered; }
 
 protected:
@@ -81,13 +88,32 @@ private:
     bool bypassing = false;
     bool unanswered = false;   // asked, the bus gave no answer, or it is gone
     bool asked = false;        // a question is on its way
+    bool told = false;         // this failure has been told on stderr
+    QString held;              // the bridge's report, until the bus is asked
+    QtMsgType heldType = QtWarningMsg;
     QTimer asking;
+
+    void Unanswered()
+    {
+        unanswered = true;
+        TellFailure();
+    }
+
+    void TellFailure()
+    {
+        if (told || held.isEmpty())
+            return;
+        told = true;
+        if (Previous)
+            Previous(heldType, QMessageLogContext(), held);
+        held.clear();
+    }
 
     void AskTheBus()
     {
         QDBusConnection bus = AccessibilityBus();
         if (!bus.isConnected()) {
-            unanswered = true;
+            Unanswered();
             asking.stop();   // gone for good: Qt does not connect again
             return;
         }
@@ -101,40 +127,40 @@ private:
         connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
             asked = false;
             if (call->isError())
-                unanswered = true;
+                Unanswered();
             else
                 Answered();
             call->deleteLater();
         });
     }
 
-    // The bridge has the keys back. A later failure is told again, unless
-    // this one was only a slow reader.
+    // The bridge has the keys back, and a later failure is told again. A
+    // reader that was only slow is no failure: its report is dropped.
     void Answered()
     {
         bypassing = false;
         asking.stop();
         parent()->removeEventFilter(this);
-        if (unanswered)
-            told = false;
         unanswered = false;
+        told = false;
+        held.clear();
     }
 };
 
 KeysPastFailedBus *Watch = nullptr;
-QtMessageHandler Previous = nullptr;
 
+// The bridge's reports of lost keys go to the watch, which tells them once
+// the bus has been asked; every other message goes on as it came.
 void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (Watch && SaysKeyLost(message)) {
         QMetaObject::invokeMethod(
-            Watch, [] {
+            Watch, [type, message] {
                 if (Watch)
-                    Watch->Failed();
+                    Watch->Failed(type, message);
             },
             Qt::QueuedConnection);
-        if (Watch->told.exchange(true))
-            return;
+        return;
     }
     if (Previous)
         Previous(type, context, message);

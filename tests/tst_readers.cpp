@@ -262,17 +262,17 @@ void TestReaders::clicksAreTold()
 
 // A screen reader that takes longer than Qt's bridge waits for a key makes
 // the bridge report the key as lost, as a failing bus does; the bus itself
-// answers, and the results are told as before.
+// answers, so the results are told as before and the report is dropped.
 void TestReaders::slowReaderHearsEverything()
 {
     WatchAccessibilityBus();
     ShowSample();
-    const char *lost = "QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error.NoReply\" \"Did not receive a reply.\"";
-    QTest::ignoreMessage(QtWarningMsg, lost);
-    qWarning("%s", lost);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("keyEventError")));
+    qWarning("QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error.NoReply\" \"Did not receive a reply.\"");
     QCoreApplication::processEvents();   // the lost key is taken in
     PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}});   // posted past the bridge until the bus answers
     QTRY_COMPARE_WITH_TIMEOUT(Messages(), (QStringList{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт"}), 2000);
+    QTest::qWait(500);   // longer than the bus is given to answer
     QVERIFY(!AccessibilityBusFailing());
 }
 

@@ -90,11 +90,10 @@ if [ -s "$ORCA_LOG" ]; then
     cp "$ORCA_LOG" "$SHOTS/$TEST_NAME-orca.debug"
 fi
 
-# A reader slower than the bridge's 100 ms for a key makes it report the
-# key as lost, though the bus answers; the game must go on telling (the
-# game lets the first report through, not the rest).
+# The game reports lost keys only when the bus did not answer; a reader
+# slower than the bridge's 100 ms for a key is no failure.
 if grep -q 'keyEventError' "$WORK/zalmer.log"; then
-    log "the bridge reported keys lost: Orca took longer than 100 ms for a key, and the play above went on"
+    log "the game found the accessibility bus not answering during the play: $(grep -m1 keyEventError "$WORK/zalmer.log")"
 fi
 
 zalmer_running || fail "expected the program still running after the play; it ended: $(tail -5 "$WORK/zalmer.log")"
