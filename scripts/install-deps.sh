@@ -30,6 +30,8 @@ packages=(
   # Qt's native Wayland platform; the compositors that test it: weston
   # headless for the pictures, sway inside Xvfb for play with a pointer
   qt6-wayland weston sway jq
+  # the end of a Wayland game checked for reads of freed memory
+  valgrind
 )
 
 missing=()

@@ -16,6 +16,10 @@
 # and sway shows it over the main window. A failed check is recorded and
 # the test goes on where it can; the end lists every failure.
 #
+# With ZALMER_SWAY_MEMCHECK=1 the game runs under valgrind, and its end
+# must read no freed memory (Qt 6.4's Wayland platform does, when it is
+# taken down); every wait is then four times as long.
+#
 # Usage: sway.sh ZALMER TABLE_CHECK ILIST_DIR; screenshots are kept in
 # ${ZALMER_BINARY_DIR:-.}/wayland-shots/.
 set -euo pipefail
@@ -29,6 +33,13 @@ ilist=$3
 shots=${ZALMER_BINARY_DIR:-$PWD}/wayland-shots
 mkdir -p "$shots"
 export LC_ALL=C.UTF-8
+memcheck=${ZALMER_SWAY_MEMCHECK:-0}
+slow=1
+launcher=()
+if [ "$memcheck" = 1 ]; then
+    slow=4
+    command -v valgrind >/dev/null || fail "expected valgrind (scripts/install-deps.sh installs it)"
+fi
 
 # The places and the card size, from the game's geometry.
 table_geometry=${ZALMER_TABLE_GEOMETRY:-${ZALMER_BINARY_DIR:-.}/tests/table_geometry}
@@ -82,6 +93,11 @@ if [ "$(id -u)" -eq 0 ]; then
     chown nobody:nogroup "$work/runtime" "$work/home"
 fi
 chmod 700 "$work/runtime"
+if [ "$memcheck" = 1 ]; then
+    cp "$(dirname "${BASH_SOURCE[0]}")/valgrind.supp" "$work/valgrind.supp"
+    launcher=(valgrind --error-exitcode=99 --suppressions="$work/valgrind.supp" --num-callers=30
+        --log-file="$work/home/valgrind.log")
+fi
 printf 'output X11-1 resolution 1280x1024 scale 1\n' >"$work/sway.config"
 
 # sway is the window manager here: the X server runs alone.
@@ -105,7 +121,7 @@ for ((x = 60300; x < 60400; x++)); do
     [ -e "/tmp/.X11-unix/X$x" ] || [ -e "/tmp/.X$x-lock" ] || break
 done
 as_user HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket" DISPLAY=":$x" \
-    LC_ALL=C.UTF-8 WAYLAND_DEBUG=client "$work/bin/zalmer" >"$work/zalmer.log" 2>&1 &
+    LC_ALL=C.UTF-8 WAYLAND_DEBUG=client "${launcher[@]}" "$work/bin/zalmer" >"$work/zalmer.log" 2>&1 &
 zalmer_pid=$!
 
 # windows: "x y width height<TAB>title" of every client window sway shows.
@@ -116,7 +132,7 @@ windows() {
 }
 window_count_is() { [ "$(windows | wc -l)" -eq "$1" ]; }
 # wait_windows N: waits until sway shows N client windows.
-wait_windows() { xsession_wait_for 5 window_count_is "$1"; }
+wait_windows() { xsession_wait_for $((5 * slow)) window_count_is "$1"; }
 
 # look: takes a screenshot, finds the table and reads the picture at every
 # place into PICTURE[0..12], numbered as the game numbers them (-1 where
@@ -151,7 +167,7 @@ shot_steady() {
 }
 look_steady() {
     last_shot=""
-    xsession_wait_for 5 shot_steady || log "the screen kept changing for 5 s"
+    xsession_wait_for $((5 * slow)) shot_steady || log "the screen kept changing for $((5 * slow)) s"
 }
 # --sync waits for the pointer to move, and long when it is already there
 # (the deck is clicked again and again): then there is nothing to move.
@@ -167,7 +183,7 @@ click_deck() { click_place "$PLACE_DECK"; }
 click_target() { click_place "$PLACE_TARGET"; }
 # settle CONDITION...: looks until CONDITION holds, for up to 5 s.
 looked_and() { look && "$@"; }
-settle() { xsession_wait_for 5 looked_and "$@"; }
+settle() { xsession_wait_for $((5 * slow)) looked_and "$@"; }
 
 # The menu bar by the keyboard, as on X11 (tests/x11/harness.sh): Alt
 # pressed and released alone hands the bar the keyboard, Right moves to the
@@ -237,7 +253,8 @@ open_box() {
 
 # ---- the first deal ------------------------------------------------------------
 started() { grep -q "every pile place shows its picture exactly" "$work/check.log"; }
-xsession_wait_for 20 looked_and started || die "no dealt table on the screen within 20 s: $(cat "$work/check.log")"
+xsession_wait_for $((20 * slow)) looked_and started ||
+    die "no dealt table on the screen within $((20 * slow)) s: $(cat "$work/check.log")"
 keep 01-first-deal
 MAIN_TOPLEVEL=$(grep -m1 -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$work/zalmer.log" | sed 's/.*@//')
 [ -n "$MAIN_TOPLEVEL" ] || die "no xdg_toplevel request in the program's log"
@@ -343,7 +360,7 @@ status=""
 for ((attempt = 1; attempt <= 3; attempt++)); do
     menu_keys 0 Down Down Return
     # A program whose window has gone is ending: it gets longer.
-    if xsession_wait_for 5 zalmer_ended || { window_count_is 0 && xsession_wait_for 20 zalmer_ended; }; then
+    if xsession_wait_for $((5 * slow)) zalmer_ended || { window_count_is 0 && xsession_wait_for $((20 * slow)) zalmer_ended; }; then
         status=0
         wait "$zalmer_pid" || status=$?
         zalmer_pid=""
@@ -358,6 +375,8 @@ if [ -z "$status" ] && window_count_is 0; then
     flunk "expected the program to end after Игра -> Выход (alt, Down, Down, Return); its window has gone, but it still runs 25 s later (its last words: $(own_output | tail -n 3 | paste -sd'|'))"
 elif [ -z "$status" ]; then
     flunk "expected the program to end after Игра -> Выход (alt, Down, Down, Return), three tries; it still runs"
+elif [ "$status" -eq 99 ] && [ "$memcheck" = 1 ]; then
+    flunk "expected the game to read no freed memory; valgrind found: $(grep -A12 -m3 -E '^==[0-9]+== (Invalid|Conditional|Use of|Mismatched|Syscall)' "$work/home/valgrind.log" | head -c 3000)"
 elif [ "$status" -ne 0 ]; then
     flunk "expected exit code 0 after Игра -> Выход; got $status"
 fi
