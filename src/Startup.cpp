@@ -452,6 +452,21 @@ void ReleaseStartupNotes()
     StartupNotes().shrink_to_fit();
 }
 
+// Qt 6.4's Wayland platform frees its display connection and then destroys
+// an event queue that locks the freed connection's mutex (valgrind shows the
+// reads of freed memory at every exit); now and then that crashes the game
+// after its window has gone. On Wayland the game therefore ends once its
+// windows are gone, without taking the platform down: there is nothing to
+// save, and the compositor frees what the connection held when it closes.
+void EndBeforeWaylandTeardown()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
 } // namespace
 
 void PrepareApplication()
@@ -485,25 +500,6 @@ TForm1 *CreateMainWindow(const QString &tileResource)
     form->ShowCentred();
     return form;
 }
-
-namespace {
-
-// Qt 6.4's Wayland platform frees its display connection and then destroys
-// an event queue that locks the freed connection's mutex (valgrind shows the
-// reads of freed memory at every exit); now and then that crashes the game
-// after its window has gone. On Wayland the game therefore ends once its
-// windows are gone, without taking the platform down: there is nothing to
-// save, and the compositor frees what the connection held when it closes.
-void EndBeforeWaylandTeardown()
-{
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
-}
-
-} // namespace
 
 int RunZalmer(int argc, char **argv)
 {

@@ -169,12 +169,8 @@ look_steady() {
     last_shot=""
     xsession_wait_for $((5 * slow)) shot_steady || log "the screen kept changing for $((5 * slow)) s"
 }
-# --sync waits for the pointer to move, and long when it is already there
-# (the deck is clicked again and again): then there is nothing to move.
-pointer_at() { [ "$(xdotool getmouselocation --shell | awk -F= '/^[XY]=/ {printf "%s ", $2}')" = "$1 $2 " ]; }
 click() {
-    pointer_at "$1" "$2" || timeout 5 xdotool mousemove --sync "$1" "$2" || pointer_at "$1" "$2" ||
-        flunk "expected the pointer at $1,$2"
+    xsession_pointer_to "$1" "$2" || flunk "expected the pointer at $1,$2; it stays at $(xsession_pointer_at)"
     xdotool click 1
 }
 # click_place N: a click in the middle of place N's card.

@@ -328,15 +328,7 @@ wait_exit() {
 
 # pointer_to X Y (root): moves the pointer there and makes sure it arrived.
 pointer_to() {
-    local x=$1 y=$2 try at
-    for try in 1 2 3 4 5; do
-        at=$(xdotool getmouselocation --shell 2>/dev/null | awk -F= '/^[XY]=/ {printf "%s ", $2}')
-        [ "$at" = "$x $y " ] && return 0
-        # --sync waits for the move to arrive (and forever when there is
-        # nothing to move, hence the check above and the time limit).
-        timeout 5 xdotool mousemove --sync "$x" "$y" 2>/dev/null
-    done
-    fail "expected the pointer at $x,$y; it stays at ${at:-unknown}"
+    xsession_pointer_to "$1" "$2" || fail "expected the pointer at $1,$2; it stays at $(xsession_pointer_at)"
 }
 
 click_root() {

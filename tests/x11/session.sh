@@ -70,6 +70,20 @@ xsession_isolate() {
     echo "X session: no process namespace (unshare ${ns[*]} failed); the test's processes are tied to its shell only" >&2
 }
 
+# xsession_pointer_to X Y (root): moves the pointer there and makes sure it
+# arrived; false when it did not. --sync waits for the move to arrive, and
+# long or forever when there is nothing to move (the same place clicked
+# again), hence the check first and the time limit.
+xsession_pointer_to() {
+    local try
+    for try in 1 2 3 4 5; do
+        [ "$(xsession_pointer_at)" = "$1 $2" ] && return 0
+        timeout 5 xdotool mousemove --sync "$1" "$2" 2>/dev/null
+    done
+    return 1
+}
+xsession_pointer_at() { xdotool getmouselocation --shell 2>/dev/null | awk -F= '/^[XY]=/ {printf "%s%s", sep, $2; sep = " "}'; }
+
 xsession_now_ms() {
     local t=${EPOCHREALTIME/./}
     echo $((t / 1000))
