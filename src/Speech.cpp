@@ -56,13 +56,23 @@ QString DeckLeft(int count)
     return count > 0 ? QStringLiteral("В колоде %1").arg(Speech::CardsLeft(count)) : QStringLiteral("Колода пуста");
 }
 
-// "1 туз пик, 2 пусто, …": each upper place by its number.
+// "1 туз пик, 2 пусто, 4–9 пусто": each upper place by its number, a run
+// of empty places as one.
 QString UpperRow(const GameView &game)
 {
     QStringList places;
     for (int place = 0; place < Places::UpperCount; ++place) {
         const int picture = game.Pictures[place];
-        places << QStringLiteral("%1 %2").arg(place + 1).arg(IsFace(picture) ? Card(picture) : QStringLiteral("пусто"));
+        if (IsFace(picture)) {
+            places << QStringLiteral("%1 %2").arg(place + 1).arg(Card(picture));
+            continue;
+        }
+        int last = place;
+        while (last + 1 < Places::UpperCount && !IsFace(game.Pictures[last + 1]))
+            ++last;
+        places << (last == place ? QStringLiteral("%1 пусто").arg(place + 1)
+                                 : QStringLiteral("%1–%2 пусто").arg(place + 1).arg(last + 1));
+        place = last;
     }
     return places.join(QStringLiteral(", "));
 }
@@ -89,18 +99,25 @@ QString PlaceName(const GameView &game, int place)
                                  : QStringLiteral("Колода пуста: нажатие на неё закончит игру");
     }
     const int picture = game.Pictures[place];
-    if (!IsFace(picture))
-        return QStringLiteral("Пусто");
+    if (!IsFace(picture)) {
+        switch (place) {
+        case Places::LowerLeft: return QStringLiteral("Левая стопка пуста");
+        case Places::Target: return QStringLiteral("Средняя стопка пуста");
+        case Places::LowerRight: return QStringLiteral("Правая стопка пуста");
+        default: return QStringLiteral("Место %1 пусто").arg(place + 1);
+        }
+    }
     if (place == game.Picked)
         return CardName(picture) + QStringLiteral(", ") + Picked(picture);
     return CardName(picture);
 }
 
-QString PlaceDescription(int place)
+QString PlaceDescription(const GameView &game, int place)
 {
     switch (place) {
     case Places::Deck:
-        return QStringLiteral("сдаёт по карте на нижние стопки");
+        return game.DeckLeft > 0 ? QStringLiteral("сдаёт по карте на нижние стопки")
+                                 : QStringLiteral("сдавать больше нечего");
     case Places::LowerLeft:
         return QStringLiteral("левая стопка");
     case Places::Target:
@@ -117,10 +134,10 @@ QString PlayResult(int place, const GameView &before, const GameView &after)
     if (after.Deals != before.Deals)
         return NewDeal(after);
     if (place == Places::Deck) {
-        QStringList dealt;
-        for (const int lower : {Places::LowerLeft, Places::Target, Places::LowerRight})
-            dealt << Card(after.Pictures[lower]);
-        return QStringLiteral("Сдано: %1. %2").arg(dealt.join(QStringLiteral(", ")), DeckLeft(after.DeckLeft));
+        // The middle pile's new card first: it is the one that plays.
+        return QStringLiteral("Сдано, на средней %1; слева %2, справа %3. %4")
+            .arg(PileOrEmpty(after.Pictures[Places::Target]), PileOrEmpty(after.Pictures[Places::LowerLeft]),
+                 PileOrEmpty(after.Pictures[Places::LowerRight]), DeckLeft(after.DeckLeft));
     }
     if (Places::IsUpper(place)) {
         if (after.Picked == place) {
@@ -158,6 +175,18 @@ QString NewDeal(const GameView &game)
         .arg(UpperRow(game), PileOrEmpty(game.Pictures[Places::Target]));
 }
 
+QString FirstDeal(const GameView &game)
+{
+    return NewDeal(game) + QStringLiteral(". H — клавиши");
+}
+
+QString SettingsInForce(bool classic, bool clockOn)
+{
+    return QStringLiteral("Настройки приняты: вид %1, часы %2")
+        .arg(classic ? QStringLiteral("классический") : QStringLiteral("«Залмер»"),
+             clockOn ? QStringLiteral("включены") : QStringLiteral("выключены"));
+}
+
 QString TableReading(const GameView &game)
 {
     QString said = QStringLiteral("Верхний ряд: %1. Средняя стопка: %2. Левая: %3. Правая: %4. %5")
@@ -176,10 +205,11 @@ QString KeyHelp()
     return QStringLiteral(
         "Клавиши. Стрелки, Home и End выбирают место, Tab переходит в другой ряд. "
         "Пробел или Enter делает ход на выбранном месте. "
-        "Цифры от 1 до 9 берут карту верхнего ряда, 0 или T кладёт её на среднюю стопку, "
-        "D сдаёт из колоды, Escape снимает выбор. "
-        "R читает весь стол, C говорит время, L повторяет последнее сообщение, H или вопрос — эта справка. "
-        "F2 начинает новую игру. Буквы действуют и в русской раскладке.");
+        "Цифры от 1 до 9 берут карту верхнего ряда, 0 или T, по-русски Е, кладёт её на среднюю стопку, "
+        "D, по-русски В, сдаёт из колоды, Escape снимает выбор. "
+        "R, по-русски К, читает весь стол, C, по-русски С, говорит время, "
+        "L, по-русски Д, повторяет последнее сообщение, H, по-русски Р, или вопрос — эта справка. "
+        "F2 или Control N, по-русски Т, начинает новую игру.");
 }
 
 QString ClockReading(const QString &clockText)

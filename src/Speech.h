@@ -23,11 +23,14 @@ struct GameView {
 
 namespace Speech {
 
-// What a player sees on a place, and whether it is picked:
-// "Валет пик", "Дама червей, выбрана", "Пусто", "Колода: 21 карта".
+// What a player sees on a place, and whether it is picked: "Валет пик",
+// "Дама червей, выбрана", "Место 7 пусто", "Колода: 21 карта". No two
+// places share a name at any moment: a card lies in one place only, and an
+// empty place says which it is.
 QString PlaceName(const GameView &game, int place);
-// Where a place lies, short enough to hear every time: "место 7", "средняя стопка".
-QString PlaceDescription(int place);
+// Where a place lies, or what it does, short enough to hear every time:
+// "место 7", "средняя стопка", "сдаёт по карте на нижние стопки".
+QString PlaceDescription(const GameView &game, int place);
 
 // The result of playing a place (a click, a key or an assistive tool).
 QString PlayResult(int place, const GameView &before, const GameView &after);
@@ -35,6 +38,10 @@ QString PlayResult(int place, const GameView &before, const GameView &after);
 QString DropResult(const GameView &before);
 // A new deal: the upper row and the middle pile.
 QString NewDeal(const GameView &game);
+// The first deal as the window first takes the focus, with the hint of H.
+QString FirstDeal(const GameView &game);
+// The settings in force after the settings dialog's OK.
+QString SettingsInForce(bool classic, bool clockOn);
 
 // The whole table, the keys, the clock.
 QString TableReading(const GameView &game);

@@ -37,7 +37,7 @@ public:
         case QAccessible::Name:
             return Speech::PlaceName(Table()->Game(), place);
         case QAccessible::Description:
-            return Speech::PlaceDescription(place);
+            return Speech::PlaceDescription(Table()->Game(), place);
         default:
             return {};
         }
@@ -63,16 +63,20 @@ public:
             state.focused = table->hasFocus() && table->FocusPlace() == place;
             state.selected = table->Game().Picked == place;
             state.invisible = !table->isVisible();
+            // A box over the table: no input reaches it, the press
+            // included, and the places say so.
+            state.disabled = TableSurface::InputBlocked();
         }
         return state;
     }
 
     // The press plays the place as Space on it does. It runs from the event
-    // loop: a box it may show must not hold the assistive tool's call.
+    // loop: a box it may show must not hold the assistive tool's call. While
+    // a box is open it does nothing, as a click and a key do nothing then.
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
-        if (name != pressAction() || !Table())
+        if (name != pressAction() || !Table() || TableSurface::InputBlocked())
             return;
         QMetaObject::invokeMethod(
             Table(), [link = link, place = place] {
@@ -115,9 +119,10 @@ public:
 };
 
 // A reader that comes to a message late (a loaded machine, keys typed
-// quickly) still finds it for this long.
+// quickly) still finds it for this long; a burst of keys faster than any
+// reader reads keeps this many, at about 2 kB each.
 constexpr int MessageLifetimeMs = 30000;
-constexpr std::size_t MessagesKept = 16;
+constexpr std::size_t MessagesKept = 128;
 
 QAccessibleInterface *TableFactory(const QString &, QObject *object)
 {
@@ -173,8 +178,11 @@ bool TableAccessible::Listening()
     return (watch.listening || QAccessible::isActive()) && !AccessibilityBusFailing();
 }
 
+// A filler: readers take it for layout and do not name it each time the
+// focus comes back to a place from a box or the menu; the places are what
+// the player hears.
 TableAccessible::TableAccessible(TableSurface *table)
-    : QAccessibleWidget(table, QAccessible::Grouping, QStringLiteral("Стол")), link(table->Link())
+    : QAccessibleWidget(table, QAccessible::Client, QStringLiteral("Стол")), link(table->Link())
 {
 }
 
@@ -371,6 +379,21 @@ void TableTeller::Show(const QString &message)
     }
 }
 
+void TableTeller::TellEnabled()
+{
+    if (!TableAccessible::Listening())
+        return;
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table);
+    if (!access)
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    for (int place = 0; place < Places::Count; ++place) {
+        QAccessibleStateChangeEvent event(access->child(place), changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void TableTeller::TellFocus()
 {
     if (!TableAccessible::Listening() || !table.hasFocus())
@@ -396,6 +419,15 @@ void TableTeller::TellChanges()
         told.Names[place] = name;
         QAccessibleEvent changed(access->child(place), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
+    }
+    const QString deck = Speech::PlaceDescription(game, Places::Deck);
+    if (deck != told.DeckDescription) {
+        const bool first = told.DeckDescription.isEmpty();
+        told.DeckDescription = deck;
+        if (!first) {
+            QAccessibleEvent changed(access->child(Places::Deck), QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
     }
     if (game.Picked != told.Picked) {
         if (told.Picked >= 0) {

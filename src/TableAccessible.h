@@ -20,7 +20,7 @@ struct TableLink {
     TableSurface *Table;
 };
 
-// The table as screen readers see it: a group of its thirteen places in the
+// The table as screen readers see it: a filler around its thirteen places in the
 // order of play, buttons each named by what lies there and whether it is
 // picked, with its place described, its screen rectangle, the focused and
 // selected (picked) states and a press action that plays it. The table's
@@ -71,7 +71,7 @@ private:
 // names, of the pick and of the painted words, the focused place, and
 // messages. Each message is an object of its own, a notification in a
 // status bar beside the table, whose text never changes: a reader that
-// comes to it late still reads what it said; the last 16 are kept, none
+// comes to it late still reads what it said; the last 128 are kept, none
 // for more than 30 s. Without a screen reader nothing is told and nothing
 // is made.
 class TableTeller {
@@ -83,6 +83,8 @@ public:
     void Repeat();
     void TellChanges();
     void TellFocus();
+    // The places can act, or cannot while a box is open.
+    void TellEnabled();
 
 private:
     TableSurface &table;
@@ -95,6 +97,7 @@ private:
         std::array<QString, Places::Count> Names;
         int Picked = -1;
         QString Text;
+        QString DeckDescription;
     } told;
 
     void Show(const QString &message);

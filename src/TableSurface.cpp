@@ -3,6 +3,7 @@
 #include "TableAccessible.h"
 #include "TableKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers handlers)
     : QWidget(parent), handlers(std::move(handlers)), picture(images), link(std::make_shared<TableLink>(this))
@@ -127,6 +129,8 @@ void TableSurface::mousePressEvent(QMouseEvent *event)
 
 void TableSurface::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (InputBlocked())
+        return;
     const Qt::MouseButton button = event->button();
     if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
         return;
@@ -147,7 +151,10 @@ bool TableSurface::eventFilter(QObject *watched, QEvent *event)
     // table is painted afresh from the game state. A window that was only
     // partly covered gets its pixels back from the screen image, so a
     // closing menu leaves the rules where they are.
-    if (event->type() == QEvent::Expose && watched == window()->windowHandle()) {
+    if ((event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+        && watched == window()->windowHandle()) {
+        teller->TellEnabled();   // a box opened over the window, or closed
+    } else if (event->type() == QEvent::Expose && watched == window()->windowHandle()) {
         const bool exposed = window()->windowHandle()->isExposed();
         if (exposed && !windowExposed)
             Invalidate();
@@ -213,12 +220,17 @@ void TableSurface::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    // A held key acts once: the keyboard's repeat only moves the focus.
+    if (InputBlocked() || (event->isAutoRepeat() && command.What != KeyCommand::Move))
+        return;
     UseKeyboard();
     Perform(command);
 }
 
 void TableSurface::Perform(const KeyCommand &command)
 {
+    if (InputBlocked())
+        return;
     switch (command.What) {
     case KeyCommand::None:
         return;
@@ -268,13 +280,43 @@ void TableSurface::focusInEvent(QFocusEvent *event)
     RedrawRing();
     // Qt tells the table's own focus after this handler; the place's is
     // told after that too (the table reads as not focused in any case).
-    QMetaObject::invokeMethod(this, [this] { teller->TellFocus(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TableSurface::FocusCameBack, Qt::QueuedConnection);
+}
+
+void TableSurface::FocusCameBack()
+{
+    teller->TellFocus();
+    if (!hasFocus() || !TableAccessible::Listening())
+        return;
+    // The first time, a player who cannot see the table hears the deal and
+    // where the keys are told.
+    if (!firstDealTold) {
+        firstDealTold = true;
+        Say(Speech::FirstDeal(Game()));
+    }
+    if (!afterFocus.isEmpty())
+        Say(std::exchange(afterFocus, QString()));
+}
+
+void TableSurface::SayAfterFocus(const QString &message)
+{
+    if (hasFocus() && window()->isActiveWindow())
+        Say(message);
+    else
+        afterFocus = message;
 }
 
 // ---- What screen readers hear ------------------------------------------------------
 
+bool TableSurface::InputBlocked()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void TableSurface::PlayPlace(int place)
 {
+    if (InputBlocked())
+        return;
     if (!TableAccessible::Listening()) {   // nobody to tell: a play costs what it always did
         handlers.Play(place);
         return;

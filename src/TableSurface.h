@@ -71,11 +71,18 @@ public:
     bool KeyboardInUse() const { return keyboardInUse; }
 
     // Plays a place for a release, a key or an assistive tool through the
-    // window's one operation, and tells screen readers what it did.
+    // window's one operation, and tells screen readers what it did. Does
+    // nothing while a box is open.
     void PlayPlace(int place);
+    // A modal box or dialog is open: the table takes no input, and nothing
+    // may open a box inside it.
+    static bool InputBlocked();
     // Tells screen readers a message, and the new deal after one.
     void Say(const QString &message);
     void TellNewDeal();
+    // Tells a message once the focus is back on the table (after a dialog),
+    // after the focused place: a focus would cut it short.
+    void SayAfterFocus(const QString &message);
 
     // What screen readers read: the game, and the words painted on the table.
     GameView Game() const { return handlers.Game(); }
@@ -104,6 +111,8 @@ private:
 
     int focusPlace = 0;
     bool keyboardInUse = false;
+    bool firstDealTold = false;   // the deal and the hint of H, at the first focus
+    QString afterFocus;           // said once the focus is back
 
     std::shared_ptr<TableLink> link;
     std::unique_ptr<TableTeller> teller;
@@ -112,4 +121,5 @@ private:
     void UseKeyboard();
     void RedrawRing();
     void Perform(const KeyCommand &command);
+    void FocusCameBack();
 };

@@ -143,6 +143,10 @@ void TForm1::ConnectMenu()
     // the bar itself (Настройки), chosen by keys, leaves the bar holding it.
     const auto command = [this](QAction *item, void (TForm1::*handler)(QObject *)) {
         connect(item, &QAction::triggered, this, [this, item, handler] {
+            // An assistive tool can trigger a command past an open box; no
+            // box opens inside another, and the game under it stays.
+            if (TableSurface::InputBlocked())
+                return;
             (this->*handler)(item);
             surface->setFocus(Qt::OtherFocusReason);
             if (item == ui->mnuNew_Game)
@@ -414,6 +418,7 @@ void TForm1::NastrojkiClick(QObject *)
             ClockOff = true;
             SetClockTimer(ClockTimer->interval(), false);
         }
+        surface->SayAfterFocus(Speech::SettingsInForce(classic, !ClockOff));
     }
     dialog.reset();
     // Hand the dialog's freed memory back to the system.

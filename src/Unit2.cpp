@@ -4,6 +4,8 @@
 #include "Shell.h"
 #include "ui_Unit2.h"
 
+#include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -47,10 +49,24 @@ const QIcon &CheckMarkGlyph()
     return *glyph;
 }
 
+// The dialog's group boxes as screen readers see them: a filler, taken for
+// layout, still named by its title. A radio button is labelled by its group
+// box, and readers say that label once as the focus enters the group; as a
+// named panel the box would be said a second time as the button's context.
+QAccessibleInterface *GroupOfTheDialog(const QString &, QObject *object)
+{
+    auto *box = qobject_cast<QGroupBox *>(object);
+    if (!box || !qobject_cast<TFormSet *>(box->parentWidget()))
+        return nullptr;
+    return new QAccessibleWidget(box, QAccessible::Client, box->title());
+}
+
 } // namespace
 
 TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFormSet>())
 {
+    static const bool heard = (QAccessible::installFactory(GroupOfTheDialog), true);
+    Q_UNUSED(heard);
     ui->setupUi(this);
     Shell::MakeFixedBox(*this, DialogGreen);
     ui->BitBtn1->setIcon(CheckMarkGlyph());

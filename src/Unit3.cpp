@@ -48,6 +48,7 @@ bool PainterScalesTo(qreal ratio)
 TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TAuthorForm>())
 {
     ui->setupUi(this);
+    MakeHeard();
     // Frame, size and colour belong to the box itself and outlive its controls.
     Shell::MakeFixedBox(*this, DialogGrey);
     ShowPicture();
@@ -64,6 +65,7 @@ void TAuthorForm::setVisible(bool visible)
     if (visible && !ui) {
         ui = std::make_unique<Ui::TAuthorForm>();
         ui->setupUi(this);
+        MakeHeard();
     }
     QDialog::setVisible(visible);
 }
@@ -120,6 +122,17 @@ void TAuthorForm::hideEvent(QHideEvent *event)
     // window may still be delivering.
     if (!event->spontaneous())
         QTimer::singleShot(0, this, &TAuthorForm::GiveBackWhatShowed);
+}
+
+// The box has no button: the picture takes the focus as the box opens, so
+// that a screen reader says the box's title and what the picture shows, and
+// the etched words with it.
+void TAuthorForm::MakeHeard()
+{
+    ui->Image2->setFocusPolicy(Qt::StrongFocus);
+    ui->Image2->setAccessibleDescription(ui->Label1->text().simplified() + QStringLiteral(". ")
+                                         + ui->Label2->text().simplified());
+    ui->Image2->setFocus();
 }
 
 void TAuthorForm::ShowPicture()

@@ -86,6 +86,8 @@ private slots:
     void keysPlayAsClicks_data();
     void keysPlayAsClicks();
     void escapeDropsThePick();
+    void heldKeyActsOnce_data();
+    void heldKeyActsOnce();
     void ringAndPickShownOnlyForTheKeyboard_data();
     void ringAndPickShownOnlyForTheKeyboard();
     void ringStandsOut_data();
@@ -222,6 +224,57 @@ void TestKeyboard::keysPlayAsClicks()
 
     QVERIFY2(!(fresh == byMouse), "the row changes nothing, so it proves nothing");
     QVERIFY2(byKeys == byMouse, "the keys did not play as the clicks do");
+}
+
+// The keyboard's repeat of a held key: a key that plays acts on its first
+// press only (holding D must not deal the deck away and lose the game); a
+// key that moves the focus keeps moving it.
+void TestKeyboard::heldKeyActsOnce_data()
+{
+    QTest::addColumn<Presses>("before");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("dealt");      // cards that left the deck
+    QTest::addColumn<int>("newGames");
+    QTest::addColumn<int>("focus");      // the focused place afterwards
+
+    const int deck = Places::Deck;
+    QTest::newRow("D held: one deal, no loss") << Presses{} << int(Qt::Key_D) << 3 << 0 << 0;
+    QTest::newRow("В held: one deal") << Presses{} << 0x0412 << 3 << 0 << 0;
+    QTest::newRow("Space held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Space) << 3 << 0
+                                                      << deck;
+    QTest::newRow("Return held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Return) << 3 << 0
+                                                       << deck;
+    QTest::newRow("F2 held: one new game") << Presses{} << int(Qt::Key_F2) << 0 << 1 << 0;
+    QTest::newRow("Right held keeps moving") << Presses{} << int(Qt::Key_Right) << 0 << 0 << 8;
+    QTest::newRow("End held stays at the end") << Presses{{Qt::Key_Down}} << int(Qt::Key_End) << 0 << 0
+                                               << deck + 3;
+}
+
+void TestKeyboard::heldKeyActsOnce()
+{
+    QFETCH(Presses, before);
+    QFETCH(int, key);
+    QFETCH(int, dealt);
+    QFETCH(int, newGames);
+    QFETCH(int, focus);
+
+    ShowSample();
+    PressKeys(form->Surface(), before);
+    const int deck = CardsOf(*form).CardsInDeck();
+    const int deals = form->Surface()->Game().Deals;
+    ModalCloser closer;   // a loss box, should the deck be dealt away
+    const QString text = key >= 0x400 ? QString(QChar(char16_t(key))) : QString();
+    for (int repeat = 0; repeat <= 12; ++repeat) {   // the first press, then the keyboard's repeat
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat > 0);
+        QApplication::sendEvent(form->Surface(), &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(form->Surface(), &release);
+    QCOMPARE(closer.Texts, QStringList{});
+    QCOMPARE(form->Surface()->Game().Deals - deals, newGames);
+    if (newGames == 0)
+        QCOMPARE(deck - CardsOf(*form).CardsInDeck(), dealt);
+    QCOMPARE(form->Surface()->FocusPlace(), focus);
 }
 
 void TestKeyboard::escapeDropsThePick()

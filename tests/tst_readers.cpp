@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <memory>
@@ -34,7 +35,7 @@ void Watch(QAccessibleEvent *event)
 {
     QAccessibleInterface *about = event->accessibleInterface();
     QAccessibleInterface *parent = about ? about->parent() : nullptr;
-    const bool place = parent && parent->role() == QAccessible::Grouping;
+    const bool place = dynamic_cast<TableAccessible *>(parent) != nullptr;
     seen.append({event->type(), place ? parent->indexOfChild(about) : -1,
                  about ? about->role() : QAccessible::NoRole, about ? about->text(QAccessible::Name) : QString(),
                  about ? QAccessible::uniqueId(about) : 0});
@@ -71,6 +72,11 @@ private slots:
     void pressActionPlaysAsSpace_data();
     void pressActionPlaysAsSpace();
     void paintedWordsAreText();
+    void boxBlocksEveryInput_data();
+    void boxBlocksEveryInput();
+    void heldKeysAndBurstsKeepEveryMessage();
+    void firstFocusTellsTheDeal();
+    void settingsInForceAreTold();
     void placesGoWithTheTable();
 
 private:
@@ -109,6 +115,7 @@ void TestReaders::ShowSample()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     table = QAccessible::queryAccessibleInterface(form->Surface());
     QVERIFY(table);
+    ServePending();   // the first deal told as the window took the focus
     seen.clear();
 }
 
@@ -121,7 +128,7 @@ void TestReaders::placesShowWhatLiesThere()
     Arrange(*form, arranged);
     QCOMPARE(table->childCount(), Places::Count);
     const QStringList expected{"Туз треф",      "Шестёрка бубен",   "Дама червей",    "Валет треф",
-                               "Десятка пик",   "Девятка треф",     "Пусто",          "Семёрка треф",
+                               "Десятка пик",   "Девятка треф",     "Место 7 пусто",  "Семёрка треф",
                                "Шестёрка треф", "Колода: 24 карты", "Туз бубен",      "Десятка червей",
                                "Король бубен"};
     for (int place = 0; place < Places::Count; ++place) {
@@ -175,7 +182,7 @@ void TestReaders::resultsAreMessages_data()
     QTest::newRow("Escape names the card dropped, wherever the focus is")
         << Presses{{Qt::Key_3}, {Qt::Key_End}, {Qt::Key_Escape}} << "Выбор снят: дама червей";
     QTest::newRow("three new cards")
-        << Presses{{Qt::Key_D}} << "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта";
+        << Presses{{Qt::Key_D}} << "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта";
     QTest::newRow("Space on the focused place")
         << Presses{{Qt::Key_Right}, {Qt::Key_Space}} << "Выбран король треф";
     QTest::newRow("R reads the table")
@@ -221,7 +228,7 @@ void TestReaders::quickKeysKeepEveryMessage()
     PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}, {Qt::Key_3}, {Qt::Key_D}, {Qt::Key_Escape}});
     const QStringList expected{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт",
                                "Выбрана дама червей",
-                               "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта",
+                               "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта",
                                "Выбор снят: дама червей"};
     QCOMPARE(Messages(), expected);
     QStringList readLate;
@@ -284,7 +291,7 @@ void TestReaders::pressActionPlaysAsSpace_data()
     const int target = Places::Target;
     QTest::newRow("the deck deals three")
         << int(Places::Deck) << Presses{}
-        << "Сдано: валет пик, десятка пик, девятка пик. В колоде осталась 21 карта";
+        << "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта";
     QTest::newRow("an upper card is picked") << 2 << Presses{} << "Выбрана дама червей";
     QTest::newRow("the middle pile takes the pick")
         << target << Presses{{Qt::Key_5}} << "Десятка пик переложена; в верхнем ряду осталось 8 карт";
@@ -358,6 +365,171 @@ void TestReaders::paintedWordsAreText()
     ClockOff = true;
     form->Repaint();
     QCOMPARE(text->characterCount(), 0);
+}
+
+// While a box or a dialog is open over the table, nothing reaches the game:
+// a storm of press actions on the places, the menu's commands triggered
+// past the box (an assistive tool can) and keys sent straight to the table
+// change nothing and open no second box; the places read as disabled. The
+// box closed, a loss or a win deals once and tells it once.
+void TestReaders::boxBlocksEveryInput_data()
+{
+    QTest::addColumn<QString>("opens");   // "deck", "win", or the name of a menu command
+    QTest::addColumn<bool>("dealsAfter");
+    QTest::newRow("the loss box") << "deck" << true;
+    QTest::newRow("the win box") << "win" << true;
+    QTest::newRow("the settings dialog") << "Nastrojki" << false;
+    QTest::newRow("the About box") << "Autor" << false;
+}
+
+void TestReaders::boxBlocksEveryInput()
+{
+    QFETCH(QString, opens);
+    QFETCH(bool, dealsAfter);
+
+    ShowSample();
+    Arrangement arranged = SampleTable();
+    if (opens == QLatin1String("deck")) {
+        arranged.DeckLeft = 0;
+    } else if (opens == QLatin1String("win")) {
+        for (int pile = 0; pile < 9; ++pile)
+            if (pile != 4)
+                arranged.Upper[pile].clear();   // the ten of spades alone, over the ten of hearts
+    }
+    Arrange(*form, arranged);
+    const int dealsBefore = form->Surface()->Game().Deals;
+
+    struct InTheBox {
+        QStringList faults;
+        int storms = 0;
+        bool busy = false;
+    } box;
+    QTimer storm;
+    storm.setInterval(10);
+    QObject::connect(&storm, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (box.busy || !modal || !modal->isVisible())
+            return;
+        box.busy = true;
+        const GameView before = form->Surface()->Game();
+        for (int place = 0; place < Places::Count; ++place)
+            if (!table->child(place)->state().disabled)
+                box.faults << QStringLiteral("place %1 reads as enabled").arg(place);
+        for (int round = 0; round < 100; ++round) {
+            for (const int place : {int(Places::Deck), 0, 4, int(Places::Target)})
+                table->child(place)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            for (const char *command : {"mnuNew_Game", "Nastrojki", "Rules", "Autor"})
+                form->findChild<QAction *>(QLatin1String(command))->trigger();
+            PressKeys(form->Surface(), {{Qt::Key_D}, {Qt::Key_5}, {Qt::Key_F2}});
+            QCoreApplication::processEvents();
+        }
+        ServePending();
+        if (QApplication::activeModalWidget() != modal)
+            box.faults << QStringLiteral("another box opened over the first");
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += window != form.get() && window->isVisible() && window->isWindow() && window->isModal();
+        if (shown != 1)
+            box.faults << QStringLiteral("%1 boxes shown").arg(shown);
+        if (!(form->Surface()->Game() == before))
+            box.faults << QStringLiteral("the game changed under the box");
+        ++box.storms;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        box.busy = false;
+    });
+    storm.start();
+    if (opens == QLatin1String("deck")) {
+        table->child(Places::Deck)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else if (opens == QLatin1String("win")) {
+        PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}});
+    } else {
+        form->findChild<QAction *>(opens)->trigger();
+    }
+    QTRY_COMPARE(box.storms, 1);
+    ServePending();
+    storm.stop();
+    QVERIFY2(box.faults.isEmpty(), qPrintable(box.faults.join(QStringLiteral("; "))));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(form->Surface()->Game().Deals, dealsBefore + (dealsAfter ? 1 : 0));
+    for (int place = 0; place < Places::Count; ++place)
+        QVERIFY(!table->child(place)->state().disabled);
+    const QStringList deals = Messages().filter(QRegularExpression(QStringLiteral("^Новая раскладка")));
+    QCOMPARE(deals.size(), dealsAfter ? 1 : 0);
+    // Readers heard the places become disabled and enabled again.
+    int stateChanges = 0;
+    for (const SeenEvent &event : seen)
+        stateChanges += event.Type == QAccessible::StateChanged && event.Place >= 0;
+    QCOMPARE(stateChanges, 2 * Places::Count);
+}
+
+// A held key acts once; the message objects of a burst of thirty keys all
+// stay for a late reader; a storm of messages keeps a bounded few.
+void TestReaders::heldKeysAndBurstsKeepEveryMessage()
+{
+    ShowSample();
+    const int deck = CardsOf(*form).CardsInDeck();
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(form->Surface(), &first);
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"), true);
+        QApplication::sendEvent(form->Surface(), &held);
+    }
+    QCOMPARE(CardsOf(*form).CardsInDeck(), deck - 3);
+    QCOMPARE(Messages().size(), 1);
+
+    seen.clear();
+    for (int press = 0; press < 30; ++press)
+        PressKeys(form->Surface(), {{Qt::Key_C}});
+    ServePending();
+    QCOMPARE(Messages().size(), 30);
+    for (const SeenEvent &event : seen)
+        if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification) {
+            QAccessibleInterface *late = QAccessible::accessibleInterface(event.Object);
+            QVERIFY2(late && late->text(QAccessible::Name) == QStringLiteral("Часы выключены"),
+                     "a message of the burst was gone before a reader came to it");
+        }
+
+    for (int press = 0; press < 1000; ++press)
+        PressKeys(form->Surface(), {{Qt::Key_C}});
+    ServePending();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto *bar = form->findChild<QWidget *>(QStringLiteral("Messages"));
+    QVERIFY(bar);
+    QVERIFY2(bar->children().size() <= 128, qPrintable(QString::number(bar->children().size())));
+}
+
+// The first focus of the window tells the deal and, once, that H tells the keys.
+void TestReaders::firstFocusTellsTheDeal()
+{
+    form = std::make_unique<TForm1>();
+    QVERIFY(ShowTable(*form));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QString first = Speech::FirstDeal(form->Surface()->Game());
+    QTRY_COMPARE(Messages().filter(QStringLiteral("H — клавиши")), QStringList{first});
+    // The focus back from the menu bar: the focused place, not the deal again.
+    seen.clear();
+    form->menuBar()->setFocus();
+    form->Surface()->setFocus();
+    ServePending();
+    QVERIFY2(Messages().isEmpty(), qPrintable(Messages().join(QLatin1Char('|'))));
+}
+
+// OK in the settings dialog: the player hears what is in force, once the
+// focus is back on the table.
+void TestReaders::settingsInForceAreTold()
+{
+    ShowSample();
+    ModalCloser closer([](QWidget *dialog) {
+        if (auto *alternative = Radio(dialog, 2))
+            alternative->setChecked(true);
+        CloseSettings(dialog, Closing::OkButton);
+    });
+    form->findChild<QAction *>(QStringLiteral("Nastrojki"))->trigger();
+    QTRY_COMPARE(Messages(), QStringList{QStringLiteral("Настройки приняты: вид «Залмер», часы выключены")});
 }
 
 // A reader may ask about a place at any time, also while the window is

@@ -50,6 +50,7 @@ private slots:
     void cardNames();
     void placeNames_data();
     void placeNames();
+    void namesAreUnique();
     void results_data();
     void results();
     void readings();
@@ -106,14 +107,14 @@ void TestSpeech::placeNames_data()
     QTest::newRow("a picked ace") << Picking(0) << 0 << "Туз треф, выбран" << "место 1";
     QTest::newRow("a picked six") << Picking(8) << 8 << "Шестёрка треф, выбрана" << "место 9";
     QTest::newRow("a pick elsewhere") << Picking(2) << 3 << "Валет треф" << "место 4";
-    QTest::newRow("an empty place") << emptied << 6 << "Пусто" << "место 7";
+    QTest::newRow("an empty place says which") << emptied << 6 << "Место 7 пусто" << "место 7";
     QTest::newRow("the middle pile") << Sample() << int(Places::Target) << "Десятка червей" << "средняя стопка";
     QTest::newRow("the left pile") << Sample() << int(Places::LowerLeft) << "Туз бубен" << "левая стопка";
     QTest::newRow("the deck") << Sample() << int(Places::Deck) << "Колода: 21 карта"
                               << "сдаёт по карте на нижние стопки";
     QTest::newRow("the used-up deck warns") << usedUp << int(Places::Deck)
                                             << "Колода пуста: нажатие на неё закончит игру"
-                                            << "сдаёт по карте на нижние стопки";
+                                            << "сдавать больше нечего";
 }
 
 void TestSpeech::placeNames()
@@ -123,7 +124,26 @@ void TestSpeech::placeNames()
     QFETCH(QString, name);
     QFETCH(QString, description);
     QCOMPARE(Speech::PlaceName(game, place), name);
-    QCOMPARE(Speech::PlaceDescription(place), description);
+    QCOMPARE(Speech::PlaceDescription(game, place), description);
+}
+
+// Voice control presses a place by its name: no two places share one, in
+// any state of play, and a name stays a few words.
+void TestSpeech::namesAreUnique()
+{
+    GameView game = Picking(3);
+    for (int place = 0; place < Places::Count; ++place) {
+        if (place == Places::Deck || place == 3)
+            continue;
+        game.Pictures[place] = Empty;   // not reached in play for the lower piles, but told apart all the same
+        QSet<QString> names;
+        for (int each = 0; each < Places::Count; ++each) {
+            const QString name = Speech::PlaceName(game, each);
+            QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("%1 twice, with places up to %2 empty").arg(name).arg(place)));
+            QVERIFY2(name.split(QLatin1Char(' ')).size() <= 4, qPrintable(name));
+            names.insert(name);
+        }
+    }
 }
 
 void TestSpeech::results_data()
@@ -181,11 +201,11 @@ void TestSpeech::results_data()
     QTest::newRow("nothing picked") << target << Sample() << Sample() << "Сначала выберите карту верхнего ряда";
     QTest::newRow("a side pile") << int(Places::LowerLeft) << Sample() << Sample() << "Здесь хода нет";
     QTest::newRow("a deal: 18 left") << int(Places::Deck) << Sample() << dealt
-                                     << "Сдано: семёрка пик, валет червей, девятка бубен. В колоде осталось 18 карт";
+                                     << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. В колоде осталось 18 карт";
     QTest::newRow("a deal: 2 left") << int(Places::Deck) << Sample() << twoLeft
-                                    << "Сдано: семёрка пик, валет червей, девятка бубен. В колоде осталось 2 карты";
+                                    << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. В колоде осталось 2 карты";
     QTest::newRow("the last deal") << int(Places::Deck) << Sample() << lastDeal
-                                   << "Сдано: семёрка пик, валет червей, девятка бубен. Колода пуста";
+                                   << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. Колода пуста";
     QTest::newRow("a loss or a win: the new deal is read") << int(Places::Deck) << Sample() << newDeal
                                                           << newDealSaid;
     QTest::newRow("the win after a move") << target << Picking(4) << newDeal << newDealSaid;
@@ -212,6 +232,17 @@ void TestSpeech::readings()
              QStringLiteral("Верхний ряд: 1 туз треф, 2 пусто, 3 дама червей, 4 валет треф, 5 десятка треф, "
                             "6 девятка треф, 7 восьмёрка треф, 8 пусто, 9 шестёрка треф. Средняя стопка: десятка "
                             "червей. Левая: туз бубен. Правая: король бубен. В колоде 21 карта. Выбран валет треф"));
+    // Runs of empty places are said as one, at the start, in the middle and at the end of the row.
+    for (const int place : {0, 4, 5, 6, 8})
+        game.Pictures[place] = Empty;
+    game.Pictures[7] = Images::Face(Spades, Seven);
+    QVERIFY2(Speech::TableReading(game).startsWith(QStringLiteral(
+                 "Верхний ряд: 1–2 пусто, 3 дама червей, 4 валет треф, 5–7 пусто, 8 семёрка пик, 9 пусто. Средняя стопка")),
+             qPrintable(Speech::TableReading(game)));
+    game.Pictures[2] = game.Pictures[3] = game.Pictures[7] = Empty;
+    game.Pictures[8] = Images::Face(Spades, Six);
+    QVERIFY2(Speech::TableReading(game).startsWith(QStringLiteral("Верхний ряд: 1–8 пусто, 9 шестёрка пик. ")),
+             qPrintable(Speech::TableReading(game)));
     game.DeckLeft = 0;
     game.Picked = -1;
     QVERIFY(Speech::TableReading(game).endsWith(QStringLiteral("Правая: король бубен. Колода пуста")));
@@ -220,11 +251,16 @@ void TestSpeech::readings()
     QCOMPARE(Speech::ClockReading({}), QStringLiteral("Часы выключены"));
     QCOMPARE(Speech::RulesReading(QStringLiteral("П Р А В И Л А   И Г Р Ы"), {"Первая строка.", "Вторая."}),
              QStringLiteral("Правила игры. Первая строка. Вторая."));
-    // The help names every key the table takes.
+    // The help names every key the table takes, the letters in both layouts.
     const QString help = Speech::KeyHelp();
-    for (const char *key : {"Стрелки", "Tab", "Пробел", "Enter", "1 до 9", "0 или T", "D ", "Escape", "R ", "C ",
-                            "L ", "H ", "F2", "русской раскладке"})
+    for (const char *key : {"Стрелки", "Tab", "Пробел", "Enter", "1 до 9", "0 или T, по-русски Е", "D, по-русски В",
+                            "Escape", "R, по-русски К", "C, по-русски С", "L, по-русски Д", "H, по-русски Р", "F2",
+                            "Control N, по-русски Т"})
         QVERIFY2(help.contains(QString::fromUtf8(key)), key);
+
+    QCOMPARE(Speech::SettingsInForce(true, false), QStringLiteral("Настройки приняты: вид классический, часы выключены"));
+    QCOMPARE(Speech::SettingsInForce(false, true), QStringLiteral("Настройки приняты: вид «Залмер», часы включены"));
+    QVERIFY(Speech::FirstDeal(Sample()).startsWith(Speech::NewDeal(Sample()) + QStringLiteral(". H — клавиши")));
 }
 
 

@@ -20,6 +20,14 @@ order, also of keys typed 150 ms apart, the readings of R, H, C and L, the
 new deal after each box, and the place the focus comes to. One game is
 played on through the AT-SPI press action, as switch access does.
 
+While each box is open (the win and the loss box, the settings dialog and
+the About box), a storm of press actions on the places and on the menu's
+commands reaches nothing: one box stays, the places read as not sensitive,
+the game's memory stays flat, and the box closed, one new deal is told.
+Orca says the first deal with the hint of H as the game starts, the
+settings dialog's group names once each and what OK put in force, and the
+About box's title and picture.
+
 Some checks guard against faults a screen reader's user meets at once
 (FAULTS): the focus left on the table after a box, no selection events.
 
@@ -58,6 +66,11 @@ WIN_MESSAGE = "ИГРА ОКОНЧЕНА, ПАСЬЯНС СОШЕЛСЯ !"
 PICK_VEIL = (0, 70, 255, 110)   # the picked card's veil, RGBA
 WAIT = 5.0                      # seconds for the game to answer a key
 ORCA_WAIT = 20.0                # seconds for Orca, which lags on a loaded machine
+
+STORM_ROUNDS = 150              # press actions on each of four places, and the menu's commands
+STORM_GROWTH_KB = 4096          # what a storm may add to the game's resident memory
+SETTINGS_TITLE = "Настройки пасьянса"
+ABOUT_TITLE = "О пасьянсе"
 
 FAULTS = {
     "focus-after-box":
@@ -123,7 +136,7 @@ class Game:
             return f"Колода: {count_of_cards(left)}" if left else "Колода пуста: нажатие на неё закончит игру"
         image = self.image(place)
         if image >= 36:
-            return "Пусто"
+            return f"Место {place + 1} пусто" if place < 9 else ("Левая", "Средняя", "Правая")[place - LEFT] + " стопка пуста"
         if place == self.picked:
             return card_name(image) + (", выбрана" if feminine(image) else ", выбран")
         return card_name(image)
@@ -141,8 +154,9 @@ class Game:
                 pile.append(self.deck[self.drawn])
                 self.drawn += 1
             left = 36 - self.drawn
-            dealt = ", ".join(lower_first(card_name(p[-1])) for p in self.lower)
-            return f"Сдано: {dealt}. " + (f"В колоде {cards_left(left)}" if left else "Колода пуста"), None
+            left_pile, middle, right_pile = (lower_first(card_name(p[-1])) for p in self.lower)
+            return (f"Сдано, на средней {middle}; слева {left_pile}, справа {right_pile}. "
+                    + (f"В колоде {cards_left(left)}" if left else "Колода пуста")), None
         if place < 9:
             had = self.picked
             self.picked = place if self.upper[place] else None
@@ -185,7 +199,7 @@ class Player:
             pyatspi.Registry.registerEventListener(self.on_event, kind)
         self.context = GLib.MainContext.default()
         self.app = self.wait(lambda: self.find_app(), "the game on the AT-SPI bus")
-        self.table = self.wait(lambda: self.find_table(), "the table («Стол», a panel of 13 places)")
+        self.table = self.wait(lambda: self.find_table(), "the table («Стол», a filler of 13 places)")
         self.focus = 0
         self.game = None
         self.orca_offset = 0
@@ -248,7 +262,7 @@ class Player:
     def find_table(self):
         for frame in self.app:
             for child in frame:
-                if child.getRoleName() == "panel" and child.name == "Стол" and child.childCount == PLACES:
+                if child.getRoleName() == "filler" and child.name == "Стол" and child.childCount == PLACES:
                     return child
         return None
 
@@ -485,7 +499,7 @@ class Player:
         self.orca_says(told, what)
         if self.args.orca_log:
             # Nothing read from a place on the way: the keys left the focus.
-            stray = [said for said in self.spoken(self.orca_offset) if "кнопка" in said or said.startswith("'Пусто")]
+            stray = [said for said in self.spoken(self.orca_offset) if "кнопка" in said or " пусто'" in said]
             if stray:
                 self.fail(f"{what}: Orca read places while the keys played: {stray}")
 
@@ -533,6 +547,7 @@ class Player:
         self.shot(f"{what}-box")
         self.orca_says(message, f"the {what} box")
         window = self.wait(lambda: self.box_window(), f"the {what} box's X window")
+        self.storm(f"the {what} box")
         before = self.expected_names()
         self.game = Game(next_deck)
         self.orca_mark()
@@ -540,10 +555,99 @@ class Player:
         self.after_box = True
         self.settle(f"Return on the {what} box", before, True, False)
         self.after_box = False
-        # The new deal is read, and the focused place when the focus is back.
+        # The new deal is read, once, and the focused place when the focus is back.
         self.orca_says(self.game.new_deal(), f"Return on the {what} box")
         self.orca_says(self.expected_names()[self.focus], f"the focus back after the {what} box")
+        if self.args.orca_log:
+            time.sleep(1.0)
+            deals = [said for said in self.spoken(self.orca_offset) if "Новая раскладка" in said]
+            if len(deals) != 1:
+                self.fail(f"Return on the {what} box: expected Orca to tell one new deal; it told {deals}")
         self.shot(f"after-{what}")
+
+    # ---- a box over the table --------------------------------------------------------------------
+
+    def rss_kb(self):
+        with open(f"/proc/{self.args.pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+    def menu_item(self, name):
+        """The menu's command of that name, found through AT-SPI."""
+        def find(node, depth=0):
+            if depth > 4:
+                return None
+            for child in node:
+                if child is None:
+                    continue
+                if child.getRoleName() == "menu item" and child.name == name:
+                    return child
+                if child.getRoleName() in ("menu bar", "menu", "frame", "filler", "panel"):
+                    found = find(child, depth + 1)
+                    if found:
+                        return found
+            return None
+        return find(self.app)
+
+    def storm(self, what):
+        """Presses the places and the menu's commands through AT-SPI while a
+        box is open: nothing may happen, and the places say they cannot act."""
+        insensitive = [place for place in range(PLACES)
+                       if not self.table.getChildAtIndex(place).getState().contains(pyatspi.STATE_SENSITIVE)]
+        if insensitive != list(range(PLACES)):
+            self.fail(f"{what}: expected every place to read as not sensitive while the box is open; "
+                      f"not sensitive: {insensitive}")
+        names = [p["name"] for p in self.read_places()]
+        presses = [self.table.getChildAtIndex(place).queryAction() for place in (DECK, 0, 4, TARGET)]
+        commands = [item.queryAction() for item in
+                    (self.menu_item(name) for name in ("Новая Игра", "Настройки", "О пасьянсе")) if item]
+        if len(commands) != 3:
+            self.fail(f"{what}: expected the menu's commands Новая Игра, Настройки and О пасьянсе through AT-SPI")
+        rss_before = self.rss_kb()
+        for _ in range(STORM_ROUNDS):
+            for action in presses + commands:
+                action.doAction(0)
+        # The game has served every press once it answers a read.
+        self.table.name
+        time.sleep(0.5)
+        self.pump()
+        rss_after = self.rss_kb()
+        boxes = self.boxes()
+        if len(boxes) != 1:
+            self.fail(f"{what}: after {STORM_ROUNDS * (len(presses) + len(commands))} presses through AT-SPI, "
+                      f"expected one box; found {boxes}")
+        if [p["name"] for p in self.read_places()] != names:
+            self.fail(f"{what}: the presses changed the table under the box")
+        if rss_after - rss_before > STORM_GROWTH_KB:
+            self.fail(f"{what}: the storm of presses grew the game by {rss_after - rss_before} kB")
+        self.log(f"{what}: {STORM_ROUNDS * (len(presses) + len(commands))} presses through AT-SPI reached nothing; "
+                 f"resident memory {rss_before} -> {rss_after} kB")
+
+    def dialogs(self):
+        """The settings dialog and the About box by ear, each under a storm."""
+        item = self.menu_item("Настройки")
+        self.orca_mark()
+        item.queryAction().doAction(0)
+        found = self.wait(lambda: [b for b in self.boxes() if b[1] == SETTINGS_TITLE], "the settings dialog")
+        self.orca_says("Интерфейс", "the settings dialog opens")
+        self.storm("the settings dialog")
+        if self.args.orca_log:
+            said = " ".join(self.spoken(self.orca_offset))
+            if said.count("Интерфейс") != 1:
+                self.fail(f"the settings dialog: expected Orca to say the group «Интерфейс» once; it said {said}")
+        window = self.wait(lambda: self.box_window(), "the settings dialog's X window")
+        self.orca_mark()
+        self.press("Return", window)
+        self.orca_says("Настройки приняты: вид классический, часы выключены", "OK in the settings dialog")
+        self.log(f"settings dialog: {found[0][:2]}; OK told what is in force")
+
+        self.orca_mark()
+        self.menu_item("О пасьянсе").queryAction().doAction(0)
+        self.wait(lambda: [b for b in self.boxes() if b[1] == ABOUT_TITLE], "the About box")
+        self.orca_says([ABOUT_TITLE, "Крепость на скалистом острове"], "the About box opens")
+        self.storm("the About box")
+        window = self.wait(lambda: self.box_window(), "the About box's X window")
+        self.press("Escape", window)
+        self.wait(lambda: not self.boxes(), "the About box closed")
 
     def box_window(self):
         out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.args.pid), "--name", "Залмер"],
@@ -554,8 +658,10 @@ class Player:
     def play(self, decks, plan, upper_ranks, target_rank):
         self.game = Game(decks[0])
         self.after_box = False
-        # The window opens with the table focused on the first upper card.
+        # The window opens with the table focused on the first upper card,
+        # and the reader tells the deal with the hint of H.
         self.settle("the first deal", self.expected_names(), False, False)
+        self.orca_says(self.game.new_deal() + ". H — клавиши", "the first focus")
         self.shot("deal")
         self.read_aloud()
 
@@ -609,6 +715,7 @@ class Player:
             return self.fail("expected the loss on the used-up deck")
         self.box(LOSS_MESSAGE, decks[2], "loss")
         self.key("Right", self.focus + 1 if self.focus < 8 else self.focus - 1)
+        self.dialogs()
 
     def stop(self, text=None):
         if text:
