@@ -44,7 +44,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 sys.dont_write_bytecode = True   # no __pycache__ beside the scripts
 from atspi_query import find_app  # noqa: E402
@@ -574,19 +574,22 @@ class Player:
     def menu_item(self, name):
         """The menu's command of that name, found through AT-SPI."""
         def find(node, depth=0):
-            if depth > 4:
+            if depth > 5:
                 return None
             for child in node:
-                if child is None:
+                if child is None or child.getRoleName() in ("filler", "status bar", "alert", "dialog"):
                     continue
-                if child.getRoleName() == "menu item" and child.name == name:
+                if child.getRoleName() in ("menu item", "menu") and child.name == name:
                     return child
-                if child.getRoleName() in ("menu bar", "menu", "frame", "filler", "panel"):
-                    found = find(child, depth + 1)
-                    if found:
-                        return found
+                found = find(child, depth + 1)
+                if found:
+                    return found
             return None
-        return find(self.app)
+        item = find(self.app)
+        if item is None:
+            self.log(f"no menu item «{name}»; the menu bar holds "
+                     f"{[(c.getRoleName(), c.name) for f in self.app for m in f if m.getRoleName() == 'menu bar' for c in m]}")
+        return item
 
     def storm(self, what):
         """Presses the places and the menu's commands through AT-SPI while a
@@ -622,35 +625,48 @@ class Player:
         self.log(f"{what}: {STORM_ROUNDS * (len(presses) + len(commands))} presses through AT-SPI reached nothing; "
                  f"resident memory {rss_before} -> {rss_after} kB")
 
+    def open_by_menu(self, name, title):
+        """Opens a dialog with the menu's command pressed through AT-SPI, as
+        switch access does. Qt answers that press only once the dialog has
+        closed: the call is left to time out here, the dialog open."""
+        item = self.menu_item(name)
+        if item is None:
+            raise Timeout(f"expected the menu's command «{name}» through AT-SPI")
+        Atspi.set_timeout(1000, -1)
+        try:
+            item.queryAction().doAction(0)
+        except GLib.Error:
+            pass
+        finally:
+            Atspi.set_timeout(-1, -1)
+        return self.wait(lambda: [b for b in self.boxes() if b[1] == title], f"«{title}»")
+
     def dialogs(self):
         """The settings dialog and the About box by ear, each under a storm."""
-        item = self.menu_item("Настройки")
         self.orca_mark()
-        item.queryAction().doAction(0)
-        found = self.wait(lambda: [b for b in self.boxes() if b[1] == SETTINGS_TITLE], "the settings dialog")
+        found = self.open_by_menu("Настройки", SETTINGS_TITLE)
         self.orca_says("Интерфейс", "the settings dialog opens")
         self.storm("the settings dialog")
         if self.args.orca_log:
             said = " ".join(self.spoken(self.orca_offset))
             if said.count("Интерфейс") != 1:
                 self.fail(f"the settings dialog: expected Orca to say the group «Интерфейс» once; it said {said}")
-        window = self.wait(lambda: self.box_window(), "the settings dialog's X window")
+        window = self.wait(lambda: self.box_window(SETTINGS_TITLE), "the settings dialog's X window")
         self.orca_mark()
         self.press("Return", window)
         self.orca_says("Настройки приняты: вид классический, часы выключены", "OK in the settings dialog")
         self.log(f"settings dialog: {found[0][:2]}; OK told what is in force")
 
         self.orca_mark()
-        self.menu_item("О пасьянсе").queryAction().doAction(0)
-        self.wait(lambda: [b for b in self.boxes() if b[1] == ABOUT_TITLE], "the About box")
+        self.open_by_menu("О пасьянсе", ABOUT_TITLE)
         self.orca_says([ABOUT_TITLE, "Крепость на скалистом острове"], "the About box opens")
         self.storm("the About box")
-        window = self.wait(lambda: self.box_window(), "the About box's X window")
+        window = self.wait(lambda: self.box_window(ABOUT_TITLE), "the About box's X window")
         self.press("Escape", window)
         self.wait(lambda: not self.boxes(), "the About box closed")
 
-    def box_window(self):
-        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.args.pid), "--name", "Залмер"],
+    def box_window(self, title="Залмер"):
+        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.args.pid), "--name", title],
                              capture_output=True, text=True).stdout.split()
         others = [w for w in out if w != str(self.args.window)]
         return others[0] if others else None
