@@ -484,6 +484,7 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
     for (int press = 0; press < 30; ++press)
         PressKeys(form->Surface(), {{Qt::Key_C}});
     ServePending();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // what the burst let go of is gone
     QCOMPARE(Messages().size(), 30);
     for (const SeenEvent &event : seen)
         if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification) {

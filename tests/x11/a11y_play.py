@@ -652,6 +652,16 @@ class Player:
             if said.count("Интерфейс") != 1:
                 self.fail(f"the settings dialog: expected Orca to say the group «Интерфейс» once; it said {said}")
         window = self.wait(lambda: self.box_window(SETTINGS_TITLE), "the settings dialog's X window")
+        # Tab: OK, then the clock's group, its name said once.
+        self.orca_mark()
+        self.press("Tab", window)
+        self.orca_says("OK", "Tab in the settings dialog")
+        self.press("Tab", window)
+        self.orca_says(["Часы", "Выключить"], "Tab to the clock's group")
+        if self.args.orca_log:
+            said = " ".join(self.spoken(self.orca_offset))
+            if said.count("Часы") != 1:
+                self.fail(f"the settings dialog: expected Orca to say the group «Часы» once; it said {said}")
         self.orca_mark()
         self.press("Return", window)
         self.orca_says("Настройки приняты: вид классический, часы выключены", "OK in the settings dialog")
