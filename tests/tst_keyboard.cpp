@@ -228,9 +228,12 @@ void TestKeyboard::keysPlayAsClicks()
 
 // The keyboard's repeat of a held key: a key that plays acts on its first
 // press only (holding D must not deal the deck away and lose the game); a
-// key that moves the focus keeps moving it.
+// key that moves the focus keeps moving it. X servers repeat a key as
+// presses marked as repeats (a release and a press at the same moment, as Qt
+// sees it), or as presses alone until the release.
 void TestKeyboard::heldKeyActsOnce_data()
 {
+    QTest::addColumn<bool>("marked");
     QTest::addColumn<Presses>("before");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("dealt");      // cards that left the deck
@@ -238,20 +241,25 @@ void TestKeyboard::heldKeyActsOnce_data()
     QTest::addColumn<int>("focus");      // the focused place afterwards
 
     const int deck = Places::Deck;
-    QTest::newRow("D held: one deal, no loss") << Presses{} << int(Qt::Key_D) << 3 << 0 << 0;
-    QTest::newRow("В held: one deal") << Presses{} << 0x0412 << 3 << 0 << 0;
-    QTest::newRow("Space held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Space) << 3 << 0
-                                                      << deck;
-    QTest::newRow("Return held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Return) << 3 << 0
-                                                       << deck;
-    QTest::newRow("F2 held: one new game") << Presses{} << int(Qt::Key_F2) << 0 << 1 << 0;
-    QTest::newRow("Right held keeps moving") << Presses{} << int(Qt::Key_Right) << 0 << 0 << 8;
-    QTest::newRow("End held stays at the end") << Presses{{Qt::Key_Down}} << int(Qt::Key_End) << 0 << 0
-                                               << deck + 3;
+    for (const bool marked : {true, false}) {
+        const auto row = [marked](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + (marked ? ", marked" : ", presses alone")))
+                   << marked;
+        };
+        row("D held: one deal, no loss") << Presses{} << int(Qt::Key_D) << 3 << 0 << 0;
+        row("В held: one deal") << Presses{} << 0x0412 << 3 << 0 << 0;
+        row("Space held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Space) << 3 << 0 << deck;
+        row("Return held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Return) << 3 << 0
+                                                  << deck;
+        row("F2 held: one new game") << Presses{} << int(Qt::Key_F2) << 0 << 1 << 0;
+        row("Right held keeps moving") << Presses{} << int(Qt::Key_Right) << 0 << 0 << 8;
+        row("End held stays at the end") << Presses{{Qt::Key_Down}} << int(Qt::Key_End) << 0 << 0 << deck + 3;
+    }
 }
 
 void TestKeyboard::heldKeyActsOnce()
 {
+    QFETCH(bool, marked);
     QFETCH(Presses, before);
     QFETCH(int, key);
     QFETCH(int, dealt);
@@ -265,7 +273,11 @@ void TestKeyboard::heldKeyActsOnce()
     ModalCloser closer;   // a loss box, should the deck be dealt away
     const QString text = key >= 0x400 ? QString(QChar(char16_t(key))) : QString();
     for (int repeat = 0; repeat <= 12; ++repeat) {   // the first press, then the keyboard's repeat
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat > 0);
+        if (marked && repeat > 0) {
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+            QApplication::sendEvent(form->Surface(), &up);
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, marked && repeat > 0);
         QApplication::sendEvent(form->Surface(), &press);
     }
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -26,7 +26,8 @@ commands reaches nothing: one box stays, the places read as not sensitive,
 the game's memory stays flat, and the box closed, one new deal is told.
 Orca says the first deal with the hint of H as the game starts, the
 settings dialog's group names once each and what OK put in force, and the
-About box's title and picture.
+About box's title and picture. D held for 1.5 s, which the X server repeats,
+deals once.
 
 Some checks guard against faults a screen reader's user meets at once
 (FAULTS): the focus left on the table after a box, no selection events.
@@ -282,6 +283,8 @@ class Player:
         """The program's alerts and dialogs on the screen, as (role, title, labels)."""
         found = []
         for window in self.app:
+            if window is None:   # a box letting go of its objects as it closes
+                continue
             if window.getRoleName() in ("alert", "dialog") and window.getState().contains(pyatspi.STATE_SHOWING):
                 labels = [c.name for c in window if c.getRoleName() == "label" and c.name]
                 found.append((window.getRoleName(), window.name, labels))
@@ -625,6 +628,25 @@ class Player:
         self.log(f"{what}: {STORM_ROUNDS * (len(presses) + len(commands))} presses through AT-SPI reached nothing; "
                  f"resident memory {rss_before} -> {rss_after} kB")
 
+    def held_key(self, key, place, seconds=1.5):
+        """Holds a key that plays: the X server repeats it, and the game
+        acts on the first press only."""
+        before = self.expected_names()
+        self.press("shift")   # the window takes the keyboard; shift alone plays nothing
+        self.orca_mark()
+        subprocess.run(["xdotool", "keydown", key], check=True)
+        time.sleep(seconds)
+        subprocess.run(["xdotool", "keyup", key], check=True)
+        told, _ = self.game.act(place)
+        what = f"{key} held for {seconds} s: «{told}»"
+        self.settle(what, before, False, False)
+        self.orca_says(told, what)
+        if self.args.orca_log:
+            time.sleep(1.0)
+            results = [said for said in self.spoken(self.orca_offset) if "Сдано" in said or "пасьянс" in said]
+            if len(results) != 1:
+                self.fail(f"{what}: expected one result; Orca said {results}")
+
     def open_by_menu(self, name, title):
         """Opens a dialog with the menu's command pressed through AT-SPI, as
         switch access does. Qt answers that press only once the dialog has
@@ -742,6 +764,7 @@ class Player:
         self.box(LOSS_MESSAGE, decks[2], "loss")
         self.key("Right", self.focus + 1 if self.focus < 8 else self.focus - 1)
         self.dialogs()
+        self.held_key("d", DECK)
 
     def stop(self, text=None):
         if text:
