@@ -286,7 +286,7 @@ class Player:
             if window is None:   # a box letting go of its objects as it closes
                 continue
             if window.getRoleName() in ("alert", "dialog") and window.getState().contains(pyatspi.STATE_SHOWING):
-                labels = [c.name for c in window if c.getRoleName() == "label" and c.name]
+                labels = [c.name for c in window if c is not None and c.getRoleName() == "label" and c.name]
                 found.append((window.getRoleName(), window.name, labels))
         return found
 
@@ -516,6 +516,16 @@ class Player:
         self.orca_mark()
         self.press("l")
         self.orca_says("Часы выключены", "key l")
+        # A burst of thirty: every message is still there when Orca comes to it.
+        self.press("c")
+        subprocess.run(["xdotool", "key", "--delay", "30"] + ["c"] * 29, check=True)
+        self.orca_says("Часы выключены", "thirty quick keys c")
+        time.sleep(1.0)
+        if self.args.orca_log:
+            with open(self.args.orca_log, encoding="utf-8", errors="replace") as log:
+                defunct = [line.strip() for line in log if "potentially-defunct" in line]
+            if defunct:
+                self.fail(f"thirty quick keys c: Orca met messages already gone: {defunct[:3]}")
 
     def press_action(self, place):
         """Plays place through the AT-SPI press action, as switch access and
