@@ -404,14 +404,13 @@ void TableSurface::focusInEvent(QFocusEvent *event)
 void TableSurface::FocusCameBack()
 {
     teller->TellFocus();
+    // The first time, a player who cannot see the table hears the deal and
+    // where the keys are told; only then: later the game is no longer new.
+    const bool first = !std::exchange(firstDealTold, true);
     if (!hasFocus() || !TableAccessible::Listening())
         return;
-    // The first time, a player who cannot see the table hears the deal and
-    // where the keys are told.
-    if (!firstDealTold) {
-        firstDealTold = true;
+    if (first)
         Say(Speech::FirstDeal(Game()));
-    }
     if (!afterFocus.isEmpty())
         Say(std::exchange(afterFocus, QString()));
 }
