@@ -1,5 +1,6 @@
 #include "BusFailures.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,75 +8,62 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
-QtMessageHandler Previous = nullptr;   // the handler before the watch's
-
-// While the bus fails it is asked this often whether it answers again, and
-// given this long to answer. The bus daemon answers in a few milliseconds
-// even when a reader is busy; until it has answered, what the game tells
-// may wait in memory for a frozen bus, so the wait is short.
+// While a screen reader may listen, the bus is asked this often whether it
+// answers, and given this long to answer. The bus daemon answers in a few
+// milliseconds even when a reader is busy; until it has answered, what the
+// game tells may wait in memory for a frozen bus, so the wait is short.
 constexpr int AskIntervalMs = 1000;
 constexpr int AnswerTimeoutMs = 250;
 
-bool SaysKeyLost(const QString &message)
-{
-    return message.startsWith(QLatin1String("QSpiApplication::keyEventError"));
-}
-
 // Qt's bridge talks to the accessibility bus through the connection it
-// names so.
+// names so; Qt offers no public way to reach the bridge's connection.
 QDBusConnection AccessibilityBus()
 {
     return QDBusConnection(QStringLiteral("a11y"));
 }
 
-// Sits on the application ahead of the bridge's own key filter (the later
-// filter runs first) and, once a key has failed, hands each key straight to
-// its receiver, as the bridge itself does once the bus has answered:
-// posted, so that the keys keep their order behind those the bridge still
-// holds. The bus is asked at once, and then now and then, whether it
-// answers, with a message of its own rather than a key, so that the keys
-// never wait for it.
+// While Qt's bridge is active, the bus daemon is asked now and then, with a
+// message of its own rather than a key, whether it answers: a ping with a
+// deadline, whatever the logging rules let Qt say. When it gives no answer
+// or its connection is gone, that is said once on stderr, and each key goes
+// straight to its receiver, past the bridge, as the bridge itself does once
+// the bus has answered: posted, so that the keys keep their order behind
+// those the bridge still holds. Once the bus answers again, the bridge has
+// the keys back, and a later failure is told again.
 //
 // The bridge gives a screen reader 100 ms for each key, and a busy reader
-// often takes longer while the bus itself answers at once: such a key fails
-// too. Only a bus that does not answer when asked counts as failing, so that
-// a slow reader still hears everything; and only then is the bridge's report
-// of the lost key let through to stderr, once for each failure.
-class KeysPastFailedBus : public QObject {
+// often takes longer while the bus itself answers at once: only the bus's
+// own silence counts, so that a slow reader still hears everything.
+class BusWatch : public QObject, public QAccessible::ActivationObserver {
 public:
-    explicit KeysPastFailedBus(QObject *application) : QObject(application)
+    explicit BusWatch(QObject *application) : QObject(application)
     {
         asking.setInterval(AskIntervalMs);
-        connect(&asking, &QTimer::timeout, this, &KeysPastFailedBus::AskTheBus);
+        connect(&asking, &QTimer::timeout, this, &BusWatch::AskTheBus);
+        QAccessible::installActivationObserver(this);
+        accessibilityActiveChanged(QAccessible::isActive());
     }
-
-    // A key the bridge reports as lost, with the report it wrote.
-    void Failed(QtMsgType type, const QString &report)
-    {
-        if (!told && held.isEmpty()) {
-            heldType = type;
-            held = report;
-        }
-        if (unanswered)
-            TellFailure();
-        if (bypassing)
-            return;
-        bypassing = true;
-        parent()->removeEventFilter(this);
-        parent()->installEventFilter(this);
-        asking.start();
-        AskTheBus();
-    }
+    ~BusWatch() override { QAccessible::removeActivationObserver(this); }
 
     bool Failing() const { return unanswered; }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active && !asking.isActive())
+            asking.start();
+        else if (!active && !unanswered)
+            asking.stop();
+    }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (!bypassing || !event->spontaneous() || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+        if (!unanswered || !event->spontaneous() || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
             return false;
         const auto *key = static_cast<const QKeyEvent *>(event);
         QCoreApplication::postEvent(receiver, new QKeyEvent(type, key->key(), key->modifiers(), key->nativeScanCode(),
@@ -85,38 +73,24 @@ protected:
     }
 
 private:
-    bool bypassing = false;
     bool unanswered = false;   // asked, the bus gave no answer, or it is gone
     bool asked = false;        // a question is on its way
-    bool told = false;         // this failure has been told on stderr
-    QString held;              // the bridge's report, until the bus is asked
-    QtMsgType heldType = QtWarningMsg;
+    bool connected = false;    // the bridge's connection has been seen up
     QTimer asking;
-
-    void Unanswered()
-    {
-        unanswered = true;
-        TellFailure();
-    }
-
-    void TellFailure()
-    {
-        if (told || held.isEmpty())
-            return;
-        told = true;
-        if (Previous)
-            Previous(heldType, QMessageLogContext(), held);
-        held.clear();
-    }
 
     void AskTheBus()
     {
         QDBusConnection bus = AccessibilityBus();
         if (!bus.isConnected()) {
-            Unanswered();
-            asking.stop();   // gone for good: Qt does not connect again
+            // Not yet made is no failure; made and lost is, for good: Qt
+            // does not connect again.
+            if (connected) {
+                Unanswered();
+                asking.stop();
+            }
             return;
         }
+        connected = true;
         if (asked)
             return;
         asked = true;
@@ -134,37 +108,32 @@ private:
         });
     }
 
-    // The bridge has the keys back, and a later failure is told again. A
-    // reader that was only slow is no failure: its report is dropped.
+    // Sits on the application ahead of the bridge's own key filter (the
+    // later filter runs first).
+    void Unanswered()
+    {
+        if (unanswered)
+            return;
+        unanswered = true;
+        parent()->removeEventFilter(this);
+        parent()->installEventFilter(this);
+        std::fprintf(stderr, "zalmer: the accessibility bus does not answer; keys go straight to the game and "
+                             "nothing is told to screen readers until it does\n");
+        std::fflush(stderr);
+    }
+
     void Answered()
     {
-        bypassing = false;
-        asking.stop();
-        parent()->removeEventFilter(this);
+        if (!unanswered)
+            return;
         unanswered = false;
-        told = false;
-        held.clear();
+        parent()->removeEventFilter(this);
+        if (!QAccessible::isActive())
+            asking.stop();
     }
 };
 
-KeysPastFailedBus *Watch = nullptr;
-
-// The bridge's reports of lost keys go to the watch, which tells them once
-// the bus has been asked; every other message goes on as it came.
-void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (Watch && SaysKeyLost(message)) {
-        QMetaObject::invokeMethod(
-            Watch, [type, message] {
-                if (Watch)
-                    Watch->Failed(type, message);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (Previous)
-        Previous(type, context, message);
-}
+BusWatch *Watch = nullptr;
 
 } // namespace
 
@@ -177,7 +146,6 @@ void WatchAccessibilityBus()
 {
     if (Watch)
         return;
-    Watch = new KeysPastFailedBus(QCoreApplication::instance());
+    Watch = new BusWatch(QCoreApplication::instance());
     QObject::connect(Watch, &QObject::destroyed, [] { Watch = nullptr; });
-    Previous = qInstallMessageHandler(Messages);
 }

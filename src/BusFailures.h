@@ -3,13 +3,14 @@
 // Screen readers hear the keys through Qt's accessibility bridge, which
 // hands every key to the accessibility bus and delivers it to the game only
 // when the bus answers. When that bus dies or stops answering, the bridge
-// writes two lines to stderr for every key, and on a bus that no longer
-// reads, every key's message waits in memory for good.
+// reports every key as lost, and on a bus that no longer reads, every key's
+// message waits in memory for good.
 //
-// Watched from here, the first failure is told once; from then on keys go
-// straight to the game, past the bridge, and the bus is asked, at once and
-// then now and then, whether it answers. Once it does, the bridge has the
-// keys back: a key can also fail because a busy screen reader was slow.
+// Watched from here while the bridge is active: the bus is asked now and
+// then, with a deadline, whether it answers. A failure is told once on
+// stderr; from then on keys go straight to the game, past the bridge, until
+// the bus answers again. A busy screen reader that is slow with a key is no
+// failure: the bus itself still answers.
 void WatchAccessibilityBus();
 
 // Whether the accessibility bus did not answer when asked, or is gone, and
