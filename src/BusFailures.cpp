@@ -20,7 +20,7 @@ constexpr int AskIntervalMs = 1000;
 constexpr int AnswerTimeoutMs = 250;
 
 // Qt's bridge talks to the accessibility bus through the connection it
-// names so; Qt offers no public way to reach the bridge's connection.
+// names so; Qt offers no public way to reach or give the bridge's connection.
 QDBusConnection AccessibilityBus()
 {
     return QDBusConnection(QStringLiteral("a11y"));
@@ -51,8 +51,18 @@ public:
 
     bool Failing() const { return unanswered; }
 
+    // A bus left out at start-up never answers: no asking, keys past it.
+    void LeftOut()
+    {
+        leftOut = true;
+        asking.stop();
+        Unanswered(false);
+    }
+
     void accessibilityActiveChanged(bool active) override
     {
+        if (leftOut)
+            return;
         if (active && !asking.isActive())
             asking.start();
         else if (!active && !unanswered)
@@ -76,6 +86,7 @@ private:
     bool unanswered = false;   // asked, the bus gave no answer, or it is gone
     bool asked = false;        // a question is on its way
     bool connected = false;    // the bridge's connection has been seen up
+    bool leftOut = false;      // start-up gave the bridge a closed connection
     QTimer asking;
 
     void AskTheBus()
@@ -110,13 +121,15 @@ private:
 
     // Sits on the application ahead of the bridge's own key filter (the
     // later filter runs first).
-    void Unanswered()
+    void Unanswered(bool tell = true)
     {
         if (unanswered)
             return;
         unanswered = true;
         parent()->removeEventFilter(this);
         parent()->installEventFilter(this);
+        if (!tell)
+            return;
         std::fprintf(stderr, "zalmer: the accessibility bus does not answer; keys go straight to the game and "
                              "nothing is told to screen readers until it does\n");
         std::fflush(stderr);
@@ -136,6 +149,14 @@ private:
 BusWatch *Watch = nullptr;
 
 } // namespace
+
+void LeaveOutAccessibilityBus()
+{
+    // Qt's bridge takes the connection of this name when it exists.
+    QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("a11y"));
+    WatchAccessibilityBus();
+    Watch->LeftOut();
+}
 
 bool AccessibilityBusFailing()
 {

@@ -13,6 +13,12 @@
 // failure: the bus itself still answers.
 void WatchAccessibilityBus();
 
+// Start-up found the accessibility bus silent and left it out: Qt's bridge
+// is given a connection that is closed from the start, keys go straight to
+// the game for good, and nothing is told. The bus's address is what the
+// bridge would have connected to.
+void LeaveOutAccessibilityBus();
+
 // Whether the accessibility bus did not answer when asked, or is gone, and
 // has not answered since: nothing told to screen readers can reach them
 // then, and each telling would only wait in memory. A reader that was only

@@ -6,6 +6,8 @@
 #include "Unit1.h"
 #include "productinfo.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
 #include <poll.h>
@@ -220,6 +225,68 @@ void LeaveOutSilentSessionBus()
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
+// Qt's accessibility bridge connects to the accessibility bus without a
+// deadline the first time anyone asks whether accessibility is active: a
+// bus whose daemon is stopped would keep the window away. Its address is
+// found where the bridge finds it (the X display's root window, else the
+// session bus), and the bus is asked first.
+std::string RootProperty(xcb_connection_t *connection, const std::string &name)
+{
+    const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.c_str());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!atom || atom->atom == XCB_ATOM_NONE || !screen)
+        return {};
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!property)
+        return {};
+    const auto *text = static_cast<const char *>(xcb_get_property_value(property.get()));
+    return std::string(text, std::size_t(xcb_get_property_value_length(property.get())));
+}
+
+QVariant AskSessionBus(const QString &method, const QVariantList &arguments, const QString &service,
+                       const QString &path, const QString &interface)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, BusAnswerMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+}
+
+std::string AccessibilityBusAddress(xcb_connection_t *display)
+{
+    if (display)
+        if (std::string address = RootProperty(display, "AT_SPI_BUS"); !address.empty())
+            return address;
+    if (!QDBusConnection::sessionBus().isConnected())
+        return {};
+    const QString a11y = QStringLiteral("org.a11y.Bus");
+    if (!AskSessionBus(QStringLiteral("NameHasOwner"), {a11y}, QStringLiteral("org.freedesktop.DBus"),
+                       QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"))
+             .toBool())
+        return {};
+    return AskSessionBus(QStringLiteral("GetAddress"), {}, a11y, QStringLiteral("/org/a11y/bus"), a11y)
+        .toString()
+        .toStdString();
+}
+
+void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display)
+{
+    const std::string address = AccessibilityBusAddress(display);
+    if (address.empty() || !BusSilent(BusSocket(address))) {
+        WatchAccessibilityBus();
+        return;
+    }
+    std::fprintf(stderr, "zalmer: the accessibility bus (%s) does not answer; the game starts without it\n",
+                 address.c_str());
+    LeaveOutAccessibilityBus();
+}
+
 xcb_connection_t *X11Connection()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -390,17 +457,63 @@ void PassOn(QtMsgType type, const char *category, const QString &text)
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
-void PassOnHeld()
+// The held words as they would be printed, for a crash inside Qt's set-up.
+std::string &HeldText()
 {
-    for (const HeldMessage &message : Held())
-        PassOn(message.type, message.category, message.text);
-    Held().clear();
+    static std::string text;
+    return text;
+}
+
+void Hold(QtMsgType type, const char *category, const QString &text)
+{
+    Held().push_back({type, category, text});
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    HeldText() += qFormatLogMessage(type, context, text).toLocal8Bit().toStdString() + '\n';
 }
 
 void DropHeld()
 {
     Held().clear();
     Held().shrink_to_fit();
+    HeldText().clear();
+    HeldText().shrink_to_fit();
+}
+
+void PassOnHeld()
+{
+    for (const HeldMessage &message : Held())
+        PassOn(message.type, message.category, message.text);
+    DropHeld();
+}
+
+// Qt's X platform now and then crashes inside its own set-up when the X
+// server goes away meanwhile: what it said then still reaches the terminal,
+// with a line saying where it crashed, and the crash goes on as a crash.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction CrashActionsBefore[std::size(CrashSignals)];
+
+void CrashedInSetUp(int signal)
+{
+    static constexpr char line[] = "zalmer: Qt crashed while it set up its connection to the display\n";
+    const std::string &held = HeldText();
+    [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, held.data(), held.size());
+    [[maybe_unused]] const ssize_t told = write(STDERR_FILENO, line, sizeof line - 1);
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+        sigaction(CrashSignals[i], &CrashActionsBefore[i], nullptr);
+    std::raise(signal);
+}
+
+void WatchSetUpCrashes(bool on)
+{
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
+        if (on) {
+            struct sigaction action {};
+            action.sa_handler = CrashedInSetUp;
+            sigaction(CrashSignals[i], &action, &CrashActionsBefore[i]);
+        } else {
+            sigaction(CrashSignals[i], &CrashActionsBefore[i], nullptr);
+        }
+    }
 }
 
 QString EnvironmentValue(const char *name)
@@ -528,7 +641,13 @@ void ReportSetUpFailure(const QString &fatal)
     }
 }
 
-void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Qt tells a broken display connection as a warning and then ends the
+// program at once (exit(1), from Xlib or from its X platform): armed again
+// with each warning, the exit handler runs before whatever Qt made since is
+// torn down. A bound keeps a chatty run from growing the list of handlers.
+constexpr int MostArmings = 256;
+
+void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg && SettingUp) {
         ReportSetUpFailure(message);
@@ -537,8 +656,13 @@ void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QS
         // object cannot be taken down.
         std::_Exit(1);
     }
+    static int armings = 0;
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && Armed && armings < MostArmings) {
+        ++armings;
+        EndElsewhereFirst();
+    }
     if (SettingUp && PlatformChatter(type, context.category))
-        Held().push_back({type, context.category, message});
+        Hold(type, context.category, message);
     else
         PassOn(type, context.category, message);
 }
@@ -670,18 +794,19 @@ int RunZalmer(int argc, char **argv)
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     Armed = true;
     EndElsewhereFirst();
-    OrdinaryMessages = qInstallMessageHandler(StartupMessages);
+    OrdinaryMessages = qInstallMessageHandler(Messages);
     SettingUp = true;
+    WatchSetUpCrashes(true);
     TApplication application(qtArgc, qtArgv);
+    WatchSetUpCrashes(false);
     SettingUp = false;
-    qInstallMessageHandler(OrdinaryMessages);
     if (ScreenMissing())
         return Ending(1);
     DropHeld();   // the platforms given up on
     if (ScaleRefused())
         return Ending(1);
-    WatchAccessibilityBus();
     LaunchNoSessionBus(X11Connection());
+    WatchOrLeaveOutAccessibilityBus(X11Connection());
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
