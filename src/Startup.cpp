@@ -22,6 +22,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -403,10 +404,11 @@ private:
 // Nothing is taken from stderr: what libraries and the X server write goes
 // to the terminal as they write it. Of what Qt says through its message
 // handler, only its platform plugins' words (the categories "qt.qpa.*", and
-// the system errors they report) are kept back while the application object sets up: they are the chatter of
-// the platforms Qt tries and gives up (a Wayland display named but missing,
-// when X11 then works), dropped once a platform is up, and shown if the
-// program ends before. Everything else passes at once.
+// the system errors they report) are kept back while the application
+// object sets up: they are the chatter of the platforms Qt tries and gives
+// up (a Wayland display named but missing, when X11 then works), dropped
+// once a platform is up, and shown if the program ends before. Everything
+// else passes at once.
 
 QtMessageHandler OrdinaryMessages = nullptr;   // Qt's own, or whoever's before ours
 bool SettingUp = false;                        // inside the application object's set-up
@@ -562,7 +564,8 @@ QString WaylandDisplayName()
 bool CompositorListens()
 {
     const QString name = WaylandDisplayName();
-    const QString path = name.startsWith(QLatin1Char('/')) ? name : EnvironmentValue("XDG_RUNTIME_DIR") + QLatin1Char('/') + name;
+    const QString path =
+        name.startsWith(QLatin1Char('/')) ? name : EnvironmentValue("XDG_RUNTIME_DIR") + QLatin1Char('/') + name;
     return SocketListens(path.toStdString());
 }
 
@@ -656,11 +659,9 @@ void Messages(QtMsgType type, const QMessageLogContext &context, const QString &
         // object cannot be taken down.
         std::_Exit(1);
     }
-    static int armings = 0;
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && Armed && armings < MostArmings) {
-        ++armings;
+    static std::atomic<int> armings = 0;   // Qt's threads speak too
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && Armed && armings++ < MostArmings)
         EndElsewhereFirst();
-    }
     if (SettingUp && PlatformChatter(type, context.category))
         Hold(type, context.category, message);
     else
@@ -688,11 +689,12 @@ void EndedElsewhere(int status, void *)
     const QString display = EnvironmentValue(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
                                                  ? "WAYLAND_DISPLAY" : "DISPLAY");
     if (SettingUp)
-        std::fprintf(stderr, "zalmer: Qt ended the program while it connected to the display %s\n", qPrintable(display));
+        std::fprintf(stderr, "zalmer: Qt ended the program while it connected to the display %s\n",
+                     qPrintable(display));
     else
         std::fprintf(stderr, "zalmer: the connection to the display %s broke; the game ends\n", qPrintable(display));
     std::fflush(stderr);
-    std::_Exit(status ? status : 1);
+    std::_Exit(status);
 }
 
 // Exit handlers run last-registered first: registered again once Qt's and
@@ -788,12 +790,12 @@ int RunZalmer(int argc, char **argv)
     }
     if (ScaleFactorRefused())
         return 1;
-    LeaveOutSilentSessionBus();
+    LeaveOutSilentSessionBus();   // before anything of Qt's waits for it
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     Armed = true;
-    EndElsewhereFirst();
+    EndElsewhereFirst();   // Xlib may end the program inside the set-up
     OrdinaryMessages = qInstallMessageHandler(Messages);
     SettingUp = true;
     WatchSetUpCrashes(true);
@@ -802,11 +804,11 @@ int RunZalmer(int argc, char **argv)
     SettingUp = false;
     if (ScreenMissing())
         return Ending(1);
-    DropHeld();   // the platforms given up on
+    DropHeld();   // what the platforms given up on said
     if (ScaleRefused())
         return Ending(1);
     LaunchNoSessionBus(X11Connection());
-    WatchOrLeaveOutAccessibilityBus(X11Connection());
+    WatchOrLeaveOutAccessibilityBus(X11Connection());   // before the bridge connects
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
