@@ -264,7 +264,8 @@ std::string AccessibilityBusAddress(xcb_connection_t *display)
     if (display)
         if (std::string address = RootProperty(display, "AT_SPI_BUS"); !address.empty())
             return address;
-    if (!QDBusConnection::sessionBus().isConnected())
+    // Where start-up found no session bus, there is none to ask.
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS") == "disabled:" || !QDBusConnection::sessionBus().isConnected())
         return {};
     const QString a11y = QStringLiteral("org.a11y.Bus");
     if (!AskSessionBus(QStringLiteral("NameHasOwner"), {a11y}, QStringLiteral("org.freedesktop.DBus"),
