@@ -36,7 +36,7 @@ frozen=$!
 on_exit "stop_pid $frozen"
 wait_for 5 test -S "$WORK/frozen-bus" || fail "dbus-daemon did not start: $(cat "$WORK/bus.log")"
 kill -STOP "$frozen"
-on_exit "kill -CONT $frozen"
+on_exit "kill -CONT $frozen 2>/dev/null"
 ZALMER_ENV=(DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/frozen-bus")
 window_within 10 "session bus stopped"
 grep -q '^zalmer: the session bus .* does not answer; the game starts without it$' "$WORK/zalmer.log" ||
@@ -62,7 +62,7 @@ a11y_start
 a11y_daemon=$(pgrep -P "${A11Y_PIDS[1]}" -x dbus-daemon | head -1)
 [ -n "$a11y_daemon" ] || fail "no dbus-daemon under the AT-SPI bus launcher (pid ${A11Y_PIDS[1]})"
 kill -STOP "$a11y_daemon"
-on_exit "kill -CONT $a11y_daemon"
+on_exit "kill -CONT $a11y_daemon 2>/dev/null"
 ZALMER_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 window_within 10 "accessibility bus stopped"
 grep -q '^zalmer: the accessibility bus .*does not answer' "$WORK/zalmer.log" ||
