@@ -103,7 +103,9 @@ done
 # ---- a library that writes its reason and aborts while the display opens -------------
 
 [ -n "${ZALMER_XOPEN_ABORTS:-}" ] || fail "ZALMER_XOPEN_ABORTS (the library that aborts in XOpenDisplay) is not set"
-"${XSESSION_TIE[@]}" env LD_PRELOAD="$ZALMER_XOPEN_ABORTS" "$ZALMER" >"$WORK/zalmer.log" 2>&1 &
+# (A sanitizer build lets the library come before its runtime.)
+"${XSESSION_TIE[@]}" env LD_PRELOAD="$ZALMER_XOPEN_ABORTS" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$ZALMER" >"$WORK/zalmer.log" 2>&1 &
 ZPID=$!
 wait_exit 10 || fail "library aborting: expected the program to end within 10 s"
 log "library aborting: exit code $EXIT_CODE; stderr: $(tr '\n' '|' <"$WORK/zalmer.log")"
