@@ -1,5 +1,31 @@
 #pragma once
 
+#include <string>
+
+struct xcb_connection_t;
+
+// Connects a socket to a Unix socket's name; '@' first names an abstract
+// one. Start-up's probes of the display use it too.
+bool ConnectUnix(int fd, const std::string &name);
+
+// Before the application object: Qt's menu bar and accessibility wait for
+// the session bus without a deadline, so a bus that does not answer the
+// first line of D-Bus's authentication within a short deadline is left
+// out, as where there is none, with one line on stderr.
+void LeaveOutSilentSessionBus();
+
+// Once the application object exists and before the first window: where
+// there is no session bus at all, libdbus would launch one through the X
+// server (display: Qt's connection to it, null elsewhere); the program
+// asks for none then.
+void LaunchNoSessionBus(xcb_connection_t *display);
+
+// Before anything asks whether accessibility is active (Qt's bridge then
+// connects to the accessibility bus without a deadline): the bus is asked
+// first, at the address the bridge would use, and watched
+// (WatchAccessibilityBus), or left out with one line on stderr.
+void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display);
+
 // Screen readers hear the keys through Qt's accessibility bridge, which
 // hands every key to the accessibility bus and delivers it to the game only
 // when the bus answers. When that bus dies or stops answering, the bridge
@@ -12,12 +38,6 @@
 // the bus answers again. A busy screen reader that is slow with a key is no
 // failure: the bus itself still answers.
 void WatchAccessibilityBus();
-
-// Start-up found the accessibility bus silent and left it out: Qt's bridge
-// is given a connection that is closed from the start, keys go straight to
-// the game for good, and nothing is told. The bus's address is what the
-// bridge would have connected to.
-void LeaveOutAccessibilityBus();
 
 // Whether the accessibility bus did not answer when asked, or is gone, and
 // has not answered since: nothing told to screen readers can reach them
