@@ -1,81 +1,96 @@
 #include "BusFailures.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <pwd.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
-QtMessageHandler Previous = nullptr;   // the handler before the watch's
-
-// While the bus fails it is asked this often whether it answers again, and
-// given this long to answer. The bus daemon answers in a few milliseconds
-// even when a reader is busy; until it has answered, what the game tells
-// may wait in memory for a frozen bus, so the wait is short.
+// While a screen reader may listen, the bus is asked this often whether it
+// answers, and given this long to answer. The bus daemon answers in a few
+// milliseconds even when a reader is busy; until it has answered, what the
+// game tells may wait in memory for a frozen bus, so the wait is short.
 constexpr int AskIntervalMs = 1000;
 constexpr int AnswerTimeoutMs = 250;
 
-bool SaysKeyLost(const QString &message)
-{
-    return message.startsWith(QLatin1String("QSpiApplication::keyEventError"));
-}
-
 // Qt's bridge talks to the accessibility bus through the connection it
-// names so.
+// names so; Qt offers no public way to reach or give the bridge's connection.
 QDBusConnection AccessibilityBus()
 {
     return QDBusConnection(QStringLiteral("a11y"));
 }
 
-// Sits on the application ahead of the bridge's own key filter (the later
-// filter runs first) and, once a key has failed, hands each key straight to
-// its receiver, as the bridge itself does once the bus has answered:
-// posted, so that the keys keep their order behind those the bridge still
-// holds. The bus is asked at once, and then now and then, whether it
-// answers, with a message of its own rather than a key, so that the keys
-// never wait for it.
+// While Qt's bridge is active, the bus daemon is asked now and then, with a
+// message of its own rather than a key, whether it answers: a ping with a
+// deadline, whatever the logging rules let Qt say. When it gives no answer
+// or its connection is gone, that is said once on stderr, and each key goes
+// straight to its receiver, past the bridge, as the bridge itself does once
+// the bus has answered: posted, so that the keys keep their order behind
+// those the bridge still holds. Once the bus answers again, the bridge has
+// the keys back, and a later failure is told again.
 //
 // The bridge gives a screen reader 100 ms for each key, and a busy reader
-// often takes longer while the bus itself answers at once: such a key fails
-// too. Only a bus that does not answer when asked counts as failing, so that
-// a slow reader still hears everything; and only then is the bridge's report
-// of the lost key let through to stderr, once for each failure.
-class KeysPastFailedBus : public QObject {
+// often takes longer while the bus itself answers at once: only the bus's
+// own silence counts, so that a slow reader still hears everything.
+class BusWatch : public QObject, public QAccessible::ActivationObserver {
 public:
-    explicit KeysPastFailedBus(QObject *application) : QObject(application)
+    explicit BusWatch(QObject *application) : QObject(application)
     {
         asking.setInterval(AskIntervalMs);
-        connect(&asking, &QTimer::timeout, this, &KeysPastFailedBus::AskTheBus);
+        connect(&asking, &QTimer::timeout, this, &BusWatch::AskTheBus);
+        QAccessible::installActivationObserver(this);
+        accessibilityActiveChanged(QAccessible::isActive());
     }
-
-    // A key the bridge reports as lost, with the report it wrote.
-    void Failed(QtMsgType type, const QString &report)
-    {
-        if (!told && held.isEmpty()) {
-            heldType = type;
-            held = report;
-        }
-        if (unanswered)
-            TellFailure();
-        if (bypassing)
-            return;
-        bypassing = true;
-        parent()->removeEventFilter(this);
-        parent()->installEventFilter(this);
-        asking.start();
-        AskTheBus();
-    }
+    ~BusWatch() override { QAccessible::removeActivationObserver(this); }
 
     bool Failing() const { return unanswered; }
+
+    // A bus left out at start-up never answers: no asking, keys past it.
+    void LeftOut()
+    {
+        leftOut = true;
+        asking.stop();
+        Unanswered(false);
+    }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (leftOut)
+            return;
+        if (active && !asking.isActive())
+            asking.start();
+        else if (!active && !unanswered)
+            asking.stop();
+    }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (!bypassing || !event->spontaneous() || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+        if (!unanswered || !event->spontaneous() || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
             return false;
         const auto *key = static_cast<const QKeyEvent *>(event);
         QCoreApplication::postEvent(receiver, new QKeyEvent(type, key->key(), key->modifiers(), key->nativeScanCode(),
@@ -85,38 +100,25 @@ protected:
     }
 
 private:
-    bool bypassing = false;
     bool unanswered = false;   // asked, the bus gave no answer, or it is gone
     bool asked = false;        // a question is on its way
-    bool told = false;         // this failure has been told on stderr
-    QString held;              // the bridge's report, until the bus is asked
-    QtMsgType heldType = QtWarningMsg;
+    bool connected = false;    // the bridge's connection has been seen up
+    bool leftOut = false;      // start-up gave the bridge a closed connection
     QTimer asking;
-
-    void Unanswered()
-    {
-        unanswered = true;
-        TellFailure();
-    }
-
-    void TellFailure()
-    {
-        if (told || held.isEmpty())
-            return;
-        told = true;
-        if (Previous)
-            Previous(heldType, QMessageLogContext(), held);
-        held.clear();
-    }
 
     void AskTheBus()
     {
         QDBusConnection bus = AccessibilityBus();
         if (!bus.isConnected()) {
-            Unanswered();
-            asking.stop();   // gone for good: Qt does not connect again
+            // Not yet made is no failure; made and lost is, for good: Qt
+            // does not connect again.
+            if (connected) {
+                Unanswered();
+                asking.stop();
+            }
             return;
         }
+        connected = true;
         if (asked)
             return;
         asked = true;
@@ -134,38 +136,44 @@ private:
         });
     }
 
-    // The bridge has the keys back, and a later failure is told again. A
-    // reader that was only slow is no failure: its report is dropped.
+    // Sits on the application ahead of the bridge's own key filter (the
+    // later filter runs first).
+    void Unanswered(bool tell = true)
+    {
+        if (unanswered)
+            return;
+        unanswered = true;
+        parent()->removeEventFilter(this);
+        parent()->installEventFilter(this);
+        if (!tell)
+            return;
+        std::fprintf(stderr, "zalmer: the accessibility bus does not answer; keys go straight to the game and "
+                             "nothing is told to screen readers until it does\n");
+        std::fflush(stderr);
+    }
+
     void Answered()
     {
-        bypassing = false;
-        asking.stop();
-        parent()->removeEventFilter(this);
+        if (!unanswered)
+            return;
         unanswered = false;
-        told = false;
-        held.clear();
+        parent()->removeEventFilter(this);
+        if (!QAccessible::isActive())
+            asking.stop();
     }
 };
 
-KeysPastFailedBus *Watch = nullptr;
+BusWatch *Watch = nullptr;
 
-// The bridge's reports of lost keys go to the watch, which tells them once
-// the bus has been asked; every other message goes on as it came.
-void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Qt's bridge is given a connection that is closed from the start; keys go
+// straight to the game for good, and nothing is told.
+void LeaveOutAccessibilityBus()
 {
-    if (Watch && SaysKeyLost(message)) {
-        QMetaObject::invokeMethod(
-            Watch, [type, message] {
-                if (Watch)
-                    Watch->Failed(type, message);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (Previous)
-        Previous(type, context, message);
+    // Qt's bridge takes the connection of this name when it exists.
+    QDBusConnection::connectToBus(QStringLiteral("disabled:"), QStringLiteral("a11y"));
+    WatchAccessibilityBus();
+    Watch->LeftOut();
 }
-
 } // namespace
 
 bool AccessibilityBusFailing()
@@ -177,7 +185,247 @@ void WatchAccessibilityBus()
 {
     if (Watch)
         return;
-    Watch = new KeysPastFailedBus(QCoreApplication::instance());
+    Watch = new BusWatch(QCoreApplication::instance());
     QObject::connect(Watch, &QObject::destroyed, [] { Watch = nullptr; });
-    Previous = qInstallMessageHandler(Messages);
 }
+
+// Connects a socket to a Unix socket's name; '@' first names an abstract one.
+bool ConnectUnix(int fd, const std::string &name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (name.front() == '@')
+        address.sun_path[0] = '\0';
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+    return connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+}
+
+
+// ---- Start-up's questions to the buses ----------------------------------------------
+
+namespace {
+
+// Qt's menu bar and accessibility ask for the session bus. Where there is
+// none, libdbus would launch one through the X server (dbus-launch), which
+// outlives the program and writes ~/.dbus: with no bus, the program asks
+// for one at an address that cannot answer. Where a bus exists, nothing
+// changes: screen readers reach the program through it.
+bool BusInRuntimeFolder()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    struct stat bus {};
+    return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+// The machine's id as libdbus reads it, first from its own file.
+// Read with Qt's files: the standard streams' first use wakes their locale
+// machinery, about 0.4 MB of the program's memory for one line.
+std::string MachineId()
+{
+    for (const char *path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray id = file.readLine(64).trimmed();
+        if (!id.isEmpty())
+            return id.toStdString();
+    }
+    return {};
+}
+
+// A bus that dbus-launch --autolaunch registered on the X display owns the
+// selection named after the user and the machine; libdbus finds it there,
+// when the address is left unset, and launches nothing.
+bool BusOnDisplay(xcb_connection_t *connection)
+{
+    const passwd *user = getpwuid(getuid());
+    const std::string machine = MachineId();
+    if (!user || machine.empty())
+        return false;
+    const std::string selection = std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine;
+    const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(selection.size()), selection.c_str());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+// Qt's menu bar and accessibility wait for the session bus without a
+// deadline: a bus whose daemon is stopped (as a hung desktop leaves it), or
+// a socket that takes connections and never answers, would keep the window
+// away for good. The bus is asked first, as libdbus begins, to
+// authenticate; one that gives no answer in time is left out, as where
+// there is none.
+constexpr int BusAnswerMs = 300;
+
+// "%2f" and the like in a D-Bus address stand for one byte.
+std::string Unescaped(const std::string &value)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size()) {
+            plain += char(std::strtol(value.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            plain += value[i];
+        }
+    }
+    return plain;
+}
+
+// The socket of the first "unix:" address of a D-Bus address list ('@' first
+// for an abstract one); empty for any other transport.
+std::string BusSocket(const std::string &addresses)
+{
+    std::size_t from = 0;
+    while (from < addresses.size()) {
+        const std::size_t end = std::min(addresses.find(';', from), addresses.size());
+        const std::string address = addresses.substr(from, end - from);
+        from = end + 1;
+        if (address.rfind("unix:", 0) != 0)
+            continue;
+        std::size_t at = 5;
+        while (at < address.size()) {
+            const std::size_t next = std::min(address.find(',', at), address.size());
+            const std::string pair = address.substr(at, next - at);
+            at = next + 1;
+            if (pair.rfind("path=", 0) == 0)
+                return Unescaped(pair.substr(5));
+            if (pair.rfind("abstract=", 0) == 0)
+                return std::string(1, '@').append(Unescaped(pair.substr(9)));
+        }
+    }
+    return {};
+}
+
+// Whether the bus at that socket takes the connection but gives no answer
+// to the first line of D-Bus's authentication within the deadline. A bus
+// that refuses the connection or hangs up is no wait: libdbus gives up at once.
+bool BusSilent(const std::string &name)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool silent = false;
+    if (!ConnectUnix(fd, name)) {
+        silent = errno == EAGAIN;   // a full backlog: nobody takes connections
+    } else {
+        // The user id in decimal, each digit as two hex digits.
+        std::string line = std::string(1, '\0') + "AUTH EXTERNAL ";
+        for (const char digit : std::to_string(getuid())) {
+            line += '3';
+            line += digit;
+        }
+        line += "\r\n";
+        pollfd answer{fd, POLLIN, 0};
+        silent = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())
+                 && poll(&answer, 1, BusAnswerMs) == 0;
+    }
+    close(fd);
+    return silent;
+}
+
+} // namespace
+
+// Asked through Qt's own connection to the X display (null elsewhere), once
+// the application object exists and before the first window, whose menu bar
+// and accessibility are the first to use the session bus. A connection of
+// the program's own, made before Qt's, could leave an X server with no
+// client for a moment, and such a server resets and turns Qt away.
+void LaunchNoSessionBus(xcb_connection_t *display)
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if ((address && *address) || BusInRuntimeFolder() || (display && BusOnDisplay(display)))
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+void LeaveOutSilentSessionBus()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string socket = address && *address ? BusSocket(address)
+                               : runtime && *runtime ? std::string(runtime) + "/bus"
+                                                     : std::string();
+    if (!BusSilent(socket))
+        return;
+    std::fprintf(stderr, "zalmer: the session bus (%s) does not answer; the game starts without it\n",
+                 address && *address ? address : socket.c_str());
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+namespace {
+
+// Qt's accessibility bridge connects to the accessibility bus without a
+// deadline the first time anyone asks whether accessibility is active: a
+// bus whose daemon is stopped would keep the window away. Its address is
+// found where the bridge finds it (the X display's root window, else the
+// session bus), and the bus is asked first.
+std::string RootProperty(xcb_connection_t *connection, const std::string &name)
+{
+    const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.c_str());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!atom || atom->atom == XCB_ATOM_NONE || !screen)
+        return {};
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!property)
+        return {};
+    const auto *text = static_cast<const char *>(xcb_get_property_value(property.get()));
+    return std::string(text, std::size_t(xcb_get_property_value_length(property.get())));
+}
+
+QVariant AskSessionBus(const QString &method, const QVariantList &arguments, const QString &service,
+                       const QString &path, const QString &interface)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, BusAnswerMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+}
+
+std::string AccessibilityBusAddress(xcb_connection_t *display)
+{
+    if (display)
+        if (std::string address = RootProperty(display, "AT_SPI_BUS"); !address.empty())
+            return address;
+    // Where start-up found no session bus, there is none to ask.
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS") == "disabled:" || !QDBusConnection::sessionBus().isConnected())
+        return {};
+    const QString a11y = QStringLiteral("org.a11y.Bus");
+    if (!AskSessionBus(QStringLiteral("NameHasOwner"), {a11y}, QStringLiteral("org.freedesktop.DBus"),
+                       QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"))
+             .toBool())
+        return {};
+    return AskSessionBus(QStringLiteral("GetAddress"), {}, a11y, QStringLiteral("/org/a11y/bus"), a11y)
+        .toString()
+        .toStdString();
+}
+
+} // namespace
+
+void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display)
+{
+    const std::string address = AccessibilityBusAddress(display);
+    if (address.empty() || !BusSilent(BusSocket(address))) {
+        WatchAccessibilityBus();
+        return;
+    }
+    std::fprintf(stderr, "zalmer: the accessibility bus (%s) does not answer; the game starts without it\n",
+                 address.c_str());
+    LeaveOutAccessibilityBus();
+}
+

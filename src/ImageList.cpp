@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -203,6 +204,16 @@ void TPicture::Tile(QPainter &canvas, const QRect &area) const
 
 // ---- TImageList ---------------------------------------------------------------
 
+namespace {
+// The lists whose preloading thread may still run; only the windows' thread
+// starts, joins and reads them.
+std::set<const TImageList *> &Preloading()
+{
+    static std::set<const TImageList *> lists;
+    return lists;
+}
+} // namespace
+
 TImageList::TImageList()
 {
     for (int i = 0; i < Count; ++i)
@@ -211,14 +222,28 @@ TImageList::TImageList()
 
 TImageList::~TImageList()
 {
+    JoinPreloading();
+}
+
+// The future's last owner joins the thread when it lets the future go.
+void TImageList::JoinPreloading() const
+{
     if (preloading.valid())
-        preloading.wait();
+        preloading = std::future<void>();
+    Preloading().erase(this);
+}
+
+void TImageList::StopPreloading()
+{
+    while (!Preloading().empty())
+        (*Preloading().begin())->JoinPreloading();
 }
 
 void TImageList::Preload(std::span<const int> indices, qreal devicePixelRatio)
 {
     if (preloading.valid())
         preloading.get();
+    Preloading().insert(this);
     std::vector<const TPicture *> wanted;
     for (const int index : indices)
         if (index >= 0 && index < Count)

@@ -95,7 +95,15 @@ public:
 
     const QImage &Image(int index, qreal devicePixelRatio = 1.0) const;
 
+    // Waits for the preloading thread of every list and joins it: a library
+    // that ends the process (Xlib's exit when the display is gone) must not
+    // tear down what that thread still reads. Called on the thread that
+    // runs the program's windows.
+    static void StopPreloading();
+
 private:
+    void JoinPreloading() const;
+
     const TPicture &Picture(int index) const;
 
     std::array<TPicture, Count> pictures;

@@ -1,41 +1,50 @@
+// Start-up, in the order RunZalmer runs it: the settings Qt cannot use are
+// refused before Qt starts; a session bus that does not answer is left out;
+// the application object sets up its window system while Qt's platform
+// chatter is held and a library's exit or a crash in Qt's set-up still
+// says what was said; a platform with no screen or a scale at which the
+// window fits no screen ends it; the buses are settled; the window comes.
+// Every failure is told in the words of whoever knows it, and the
+// program's own line comes last.
 #include "Startup.h"
 
 #include "BusFailures.h"
+#include "ImageList.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "productinfo.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
-#include <pwd.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
+
+bool Armed = false;   // RunZalmer runs the program, and a return is its own end
+void EndElsewhereFirst();
 
 // Without a window system Qt would abort before saying why.
 bool DisplayAvailable()
@@ -45,70 +54,6 @@ bool DisplayAvailable()
         return value && *value;
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-// Qt's menu bar and accessibility ask for the session bus. Where there is
-// none, libdbus would launch one through the X server (dbus-launch), which
-// outlives the program and writes ~/.dbus: with no bus, the program asks
-// for one at an address that cannot answer. Where a bus exists, nothing
-// changes: screen readers reach the program through it.
-bool BusInRuntimeFolder()
-{
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime)
-        return false;
-    struct stat bus {};
-    return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
-}
-
-// The machine's id as libdbus reads it, first from its own file.
-// Read with Qt's files: the standard streams' first use wakes their locale
-// machinery, about 0.4 MB of the program's memory for one line.
-std::string MachineId()
-{
-    for (const char *path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
-        QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray id = file.readLine(64).trimmed();
-        if (!id.isEmpty())
-            return id.toStdString();
-    }
-    return {};
-}
-
-// A bus that dbus-launch --autolaunch registered on the X display owns the
-// selection named after the user and the machine; libdbus finds it there,
-// when the address is left unset, and launches nothing.
-bool BusOnDisplay(xcb_connection_t *connection)
-{
-    const passwd *user = getpwuid(getuid());
-    const std::string machine = MachineId();
-    if (!user || machine.empty())
-        return false;
-    const std::string selection = std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine;
-    const auto atomCookie = xcb_intern_atom(connection, 1, std::uint16_t(selection.size()), selection.c_str());
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
-// Asked through Qt's own connection to the X display (null elsewhere), once
-// the application object exists and before the first window, whose menu bar
-// and accessibility are the first to use the session bus. A connection of
-// the program's own, made before Qt's, could leave an X server with no
-// client for a moment, and such a server resets and turns Qt away.
-void LaunchNoSessionBus(xcb_connection_t *display)
-{
-    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if ((address && *address) || BusInRuntimeFolder() || (display && BusOnDisplay(display)))
-        return;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 xcb_connection_t *X11Connection()
@@ -150,15 +95,16 @@ bool UsableScale(qreal factor)
 QString ScaleSettings()
 {
     QStringList set;
-    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"})
         if (!qEnvironmentVariableIsEmpty(name))
             set << QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
     return set.isEmpty() ? QStringLiteral("the screen's settings") : set.join(QLatin1Char(' '));
 }
 
-// The factor Qt has made of QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and
-// the screen's own settings, checked on every screen before any window.
-void RequireUsableScale()
+// The factor Qt has made of QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS,
+// QT_FONT_DPI and the screen's own settings, checked on every screen before
+// any window.
+bool ScaleRefused()
 {
     for (const QScreen *screen : QGuiApplication::screens()) {
         const qreal factor = screen->devicePixelRatio();
@@ -166,9 +112,9 @@ void RequireUsableScale()
             continue;
         std::fprintf(stderr, "zalmer: a scale factor of %g (%s) is outside %g to %g, where the window fits a screen\n",
                      factor, qPrintable(ScaleSettings()), SmallestScale, LargestScale);
-        std::fflush(stderr);
-        std::_Exit(1);
+        return true;
     }
+    return false;
 }
 
 // The sizes window managers and task bars show; launchers and menus take
@@ -214,100 +160,130 @@ private:
     {
         parent()->removeEventFilter(this);
         QGuiApplication::setWindowIcon(ApplicationIcon());
+        if (Armed)
+            EndElsewhereFirst();   // ahead of what showing the window made
         malloc_trim(0);
         deleteLater();
     }
 };
 
-// What libraries write straight to stderr while Qt sets up its window
-// system (Xlib tells a refused connection that way) is held in memory: a
-// set-up that works lets it through, a failed one replaces it with the
-// program's own line.
-class StderrHold {
-public:
-    StderrHold()
-    {
-        held = memfd_create("zalmer-stderr", MFD_CLOEXEC);
-        saved = held >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-        if (saved < 0 || dup2(held, STDERR_FILENO) < 0)
-            Close();
-    }
-    ~StderrHold() { Release(false); }
-    StderrHold(const StderrHold &) = delete;
-    StderrHold &operator=(const StderrHold &) = delete;
+// ---- What Qt says while it sets up its window system -------------------------
+//
+// Nothing is taken from stderr: what libraries and the X server write goes
+// to the terminal as they write it. Of what Qt says through its message
+// handler, only its platform plugins' words (the categories "qt.qpa.*", and
+// the system errors they report) are kept back while the application
+// object sets up: they are the chatter of the platforms Qt tries and gives
+// up (a Wayland display named but missing, when X11 then works), dropped
+// once a platform is up, and shown if the program ends before. Everything
+// else passes at once.
 
-    // Gives stderr back, with what was written meanwhile when passOn.
-    void Release(bool passOn)
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        if (passOn)
-            PassOn();
-        Close();
-    }
+QtMessageHandler OrdinaryMessages = nullptr;   // Qt's own, or whoever's before ours
+bool SettingUp = false;                        // inside the application object's set-up
 
-private:
-    int held = -1;
-    int saved = -1;
-
-    void PassOn() const
-    {
-        char buffer[4096];
-        ssize_t count;
-        lseek(held, 0, SEEK_SET);
-        while ((count = read(held, buffer, sizeof buffer)) > 0)
-            if (write(STDERR_FILENO, buffer, std::size_t(count)) != count)
-                return;
-    }
-
-    void Close()
-    {
-        for (int *fd : {&held, &saved}) {
-            if (*fd >= 0)
-                close(*fd);
-            *fd = -1;
-        }
-    }
-};
-
-StderrHold *HeldStderr = nullptr;
-
-// While the application object sets up its window system, what Qt says is
-// kept back. If the set-up fails, a display that cannot be opened ends the
-// program with one clear line, and any other failure with Qt's own reason in
-// one or two lines, instead of the platform plugin's report and an abort.
-// If it succeeds, what was kept goes on to the ordinary handler, less the
-// platform plugins' chatter and what the platforms given up on said (a
-// Wayland display named but missing, when X11 then works).
-QtMessageHandler OrdinaryMessages = nullptr;
-
-struct StartupNote {
+struct HeldMessage {
     QtMsgType type;
     const char *category;   // Qt's categories are static strings
     QString text;
 };
 
-std::vector<StartupNote> &StartupNotes()
+std::vector<HeldMessage> &Held()
 {
-    static std::vector<StartupNote> notes;
-    return notes;
+    static std::vector<HeldMessage> held;
+    return held;
 }
 
-// One platform plugin tried and given up, with everything said meanwhile.
-struct PlatformAttempt {
-    QString platform;
-    QStringList said;
-    bool displayFailed = false;
-};
-
-// The platform plugins' own words for a display that is missing or refuses
-// the connection.
-bool SaysDisplayFailed(const QString &text)
+// The platform plugins' own categories, and the system errors they report
+// (a critical message with no category: a socket or device that failed).
+bool PlatformChatter(QtMsgType type, const char *category)
 {
-    return text.startsWith(QLatin1String("could not connect to display"))
-        || text.startsWith(QLatin1String("Failed to create wl_display"));
+    if (!category || !*category)
+        return type == QtCriticalMsg;
+    return std::strncmp(category, "qt.qpa.", 7) == 0;
+}
+
+bool HeardFrom(const char *prefix)
+{
+    return std::any_of(Held().begin(), Held().end(), [prefix](const HeldMessage &message) {
+        return message.category && std::strncmp(message.category, prefix, std::strlen(prefix)) == 0;
+    });
+}
+
+// A platform plugin told a system error (Wayland's, a socket that is not there).
+bool ToldSystemError()
+{
+    return std::any_of(Held().begin(), Held().end(),
+                       [](const HeldMessage &message) {
+                           return (!message.category || !*message.category) && message.type == QtCriticalMsg;
+                       });
+}
+
+void PassOn(QtMsgType type, const char *category, const QString &text)
+{
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    if (OrdinaryMessages)
+        OrdinaryMessages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// The held words as they would be printed, for a crash inside Qt's set-up.
+std::string &HeldText()
+{
+    static std::string text;
+    return text;
+}
+
+void Hold(QtMsgType type, const char *category, const QString &text)
+{
+    Held().push_back({type, category, text});
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    HeldText() += qFormatLogMessage(type, context, text).toLocal8Bit().toStdString() + '\n';
+}
+
+void DropHeld()
+{
+    Held().clear();
+    Held().shrink_to_fit();
+    HeldText().clear();
+    HeldText().shrink_to_fit();
+}
+
+void PassOnHeld()
+{
+    for (const HeldMessage &message : Held())
+        PassOn(message.type, message.category, message.text);
+    DropHeld();
+}
+
+// Qt's X platform now and then crashes inside its own set-up when the X
+// server goes away meanwhile: what it said then still reaches the terminal,
+// with a line saying where it crashed, and the crash goes on as a crash.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction CrashActionsBefore[std::size(CrashSignals)];
+
+void CrashedInSetUp(int signal)
+{
+    static constexpr char line[] = "zalmer: Qt crashed while it set up its connection to the display\n";
+    const std::string &held = HeldText();
+    [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, held.data(), held.size());
+    [[maybe_unused]] const ssize_t told = write(STDERR_FILENO, line, sizeof line - 1);
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+        sigaction(CrashSignals[i], &CrashActionsBefore[i], nullptr);
+    std::raise(signal);
+}
+
+void WatchSetUpCrashes(bool on)
+{
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
+        if (on) {
+            struct sigaction action {};
+            action.sa_handler = CrashedInSetUp;
+            sigaction(CrashSignals[i], &action, &CrashActionsBefore[i]);
+        } else {
+            sigaction(CrashSignals[i], &CrashActionsBefore[i], nullptr);
+        }
+    }
 }
 
 QString EnvironmentValue(const char *name)
@@ -316,155 +292,216 @@ QString EnvironmentValue(const char *name)
     return value ? QString::fromLocal8Bit(value) : QString();
 }
 
-// The platform asked for when Qt's words name none (a plugin that ends the
-// program itself).
-QString RequestedPlatform()
+// ---- Whether a display is there: asked of its socket, once Qt has failed -----
+
+// True when something accepts a connection on that Unix socket (an abstract
+// one when the name starts with '@').
+bool SocketListens(const std::string &name)
 {
-    const QString requested = EnvironmentValue("QT_QPA_PLATFORM").section(QLatin1Char(';'), 0, 0);
-    return requested.isEmpty() ? QStringLiteral("default") : requested.section(QLatin1Char(':'), 0, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool listens = ConnectUnix(fd, name);
+    close(fd);
+    return listens;
 }
 
-// Qt's verdict on a platform it gave up on names the plugin.
-const QRegularExpression &PlatformVerdict()
+// An X server of this machine listens on its abstract socket or its file.
+// A display on another host is taken as there: only its server can tell.
+bool XServerListens()
 {
-    static const QRegularExpression verdict(QStringLiteral("platform plugin \"([^\"]*)\""));
-    return verdict;
+    const QByteArray name = qgetenv("DISPLAY");
+    char *host = nullptr;
+    int number = 0;
+    if (name.isEmpty() || !xcb_parse_display(name.constData(), &host, &number, nullptr))
+        return false;
+    const std::string hostName = host ? host : "";
+    std::free(host);
+    if (!hostName.empty() && hostName != "unix")
+        return true;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    return SocketListens("@" + path) || SocketListens(path);
 }
 
-// Splits what Qt said into the plugins it tried: each try ends with its
-// verdict, which names the plugin. `fatal` is Qt's last word.
-std::vector<PlatformAttempt> PlatformAttempts(const QString &fatal)
+QString WaylandDisplayName()
 {
-    std::vector<PlatformAttempt> attempts;
-    PlatformAttempt current;
-    for (const StartupNote &note : StartupNotes()) {
-        // Remarks about the runtime folder never say why a platform failed.
-        if (note.text.startsWith(QLatin1String("QStandardPaths:")))
-            continue;
-        current.said << note.text;
-        current.displayFailed = current.displayFailed || SaysDisplayFailed(note.text);
-        if (const QRegularExpressionMatch match = PlatformVerdict().match(note.text); match.hasMatch()) {
-            current.platform = match.captured(1);
-            attempts.push_back(current);
-            current = {};
-        }
-    }
-    if (!fatal.contains(QLatin1String("no Qt platform plugin could be initialized")))
-        current.said << fatal.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (!current.said.isEmpty()) {
-        current.platform = RequestedPlatform();
-        attempts.push_back(current);
-    }
-    return attempts;
+    const QString name = EnvironmentValue("WAYLAND_DISPLAY");
+    return name.isEmpty() ? QStringLiteral("wayland-0") : name;
 }
 
-void ReportDisplayFailure(const PlatformAttempt &attempt)
+bool CompositorListens()
 {
-    const bool wayland = attempt.platform.startsWith(QLatin1String("wayland"));
-    const QString display = EnvironmentValue(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
-    const QString shown = !display.isEmpty() ? display : wayland ? QStringLiteral("wayland-0") : QStringLiteral("(none)");
+    const QString name = WaylandDisplayName();
+    const QString path =
+        name.startsWith(QLatin1Char('/')) ? name : EnvironmentValue("XDG_RUNTIME_DIR") + QLatin1Char('/') + name;
+    return SocketListens(path.toStdString());
+}
+
+// ---- Telling why the set-up failed ------------------------------------------------
+
+void ReportNoDisplay(bool wayland)
+{
+    const QString display = EnvironmentValue("DISPLAY");
+    const QString shown = wayland ? WaylandDisplayName() : display.isEmpty() ? QStringLiteral("(none)") : display;
     std::fprintf(stderr, "zalmer: cannot open the %sdisplay %s; start it from a desktop session\n",
                  wayland ? "Wayland " : "", qPrintable(shown));
 }
 
-// The platform and Qt's reason; then the platforms Qt has, where it says.
-void ReportPlatformFailure(const PlatformAttempt &failed, const QString &fatal)
+void ReportRefusedDisplay()
 {
-    const QString reason =
-        failed.said.isEmpty() ? fatal.section(QLatin1Char('\n'), 0, 0) : failed.said.join(QLatin1String("; "));
-    const QString platform = failed.platform.isEmpty() ? RequestedPlatform() : failed.platform;
-    std::fprintf(stderr, "zalmer: Qt cannot start its \"%s\" platform: %s\n", qPrintable(platform),
-                 qPrintable(reason));
-    static const QLatin1String available("Available platform plugins are: ");
-    if (const qsizetype at = fatal.indexOf(available); at >= 0) {
-        QString list = fatal.mid(at + available.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
-        if (list.endsWith(QLatin1Char('.')))
-            list.chop(1);
-        std::fprintf(stderr, "zalmer: the platforms Qt has here: %s\n", qPrintable(list));
+    std::fprintf(stderr,
+                 "zalmer: the X server of the display %s turned the program away; the display's authorisation "
+                 "(XAUTHORITY, xauth, xhost) does not let this user in\n",
+                 qPrintable(EnvironmentValue("DISPLAY")));
+}
+
+// Qt's words as Qt said them, then the setting that chose the platform.
+void ReportPlatformFailure(const QString &fatal)
+{
+    PassOnHeld();
+    PassOn(QtFatalMsg, "default", fatal.trimmed());
+    const QString requested = EnvironmentValue("QT_QPA_PLATFORM");
+    if (requested.isEmpty())
+        std::fprintf(stderr, "zalmer: Qt cannot start a window system here\n");
+    else
+        std::fprintf(stderr, "zalmer: Qt cannot start the platform QT_QPA_PLATFORM=%s\n", qPrintable(requested));
+}
+
+// The platforms Qt tries: those QT_QPA_PLATFORM names, or by default
+// Wayland's and then X11's.
+QStringList TriedPlatforms()
+{
+    const QString requested = EnvironmentValue("QT_QPA_PLATFORM");
+    if (requested.isEmpty())
+        return {QStringLiteral("wayland"), QStringLiteral("xcb")};
+    QStringList names;
+    for (const QString &entry : requested.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << entry.section(QLatin1Char(':'), 0, 0);
+    return names;
+}
+
+bool IsWayland(const QString &platform)
+{
+    return platform.startsWith(QLatin1String("wayland"));
+}
+
+// When every platform tried needs a display, their plugins asked for it,
+// and none is there, the display is what is missing (named after the one asked for first). An X server
+// that is there, and of which Qt's X platform spoke, turned the program
+// away (a wrong or missing cookie). Anything else is Qt's to say.
+void ReportSetUpFailure(const QString &fatal)
+{
+    const QStringList tried = TriedPlatforms();
+    const bool x11 = tried.contains(QLatin1String("xcb"));
+    const bool wayland = std::any_of(tried.begin(), tried.end(), IsWayland);
+    const bool onlyDisplays = std::all_of(tried.begin(), tried.end(), [](const QString &platform) {
+        return IsWayland(platform) || platform == QLatin1String("xcb");
+    });
+    const bool x11There = x11 && XServerListens();
+    const bool waylandThere = wayland && CompositorListens();
+    const bool displaysAsked = HeardFrom("qt.qpa.xcb") || ToldSystemError();
+    if (onlyDisplays && displaysAsked && !x11There && !waylandThere) {
+        DropHeld();
+        const bool namesWayland = IsWayland(tried.front()) && (!x11 || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+        ReportNoDisplay(namesWayland);
+    } else if (x11There && !waylandThere && HeardFrom("qt.qpa.xcb")) {
+        DropHeld();
+        ReportRefusedDisplay();
+    } else {
+        ReportPlatformFailure(fatal);
     }
 }
 
-// A display problem only when every platform tried failed on its display.
-[[noreturn]] void ReportStartupFailure(const QString &fatal)
+// Qt tells a broken display connection as a warning and then ends the
+// program at once (exit(1), from Xlib or from its X platform): armed again
+// with each warning, the exit handler runs before whatever Qt made since is
+// torn down. A bound keeps a chatty run from growing the list of handlers.
+constexpr int MostArmings = 256;
+
+void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (HeldStderr)
-        HeldStderr->Release(false);
-    const std::vector<PlatformAttempt> attempts = PlatformAttempts(fatal);
-    const auto otherwise = std::find_if(attempts.begin(), attempts.end(),
-                                        [](const PlatformAttempt &attempt) { return !attempt.displayFailed; });
-    if (otherwise == attempts.end() && !attempts.empty())
-        ReportDisplayFailure(attempts.front());
+    if (type == QtFatalMsg && SettingUp) {
+        ReportSetUpFailure(message);
+        std::fflush(stderr);
+        // Qt's fatal handler may not return, and its half-built application
+        // object cannot be taken down.
+        std::_Exit(1);
+    }
+    static std::atomic<int> armings = 0;   // Qt's threads speak too
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && Armed && armings++ < MostArmings)
+        EndElsewhereFirst();
+    if (SettingUp && PlatformChatter(type, context.category))
+        Hold(type, context.category, message);
     else
-        ReportPlatformFailure(otherwise != attempts.end() ? *otherwise : PlatformAttempt{}, fatal);
+        PassOn(type, context.category, message);
+}
+
+// ---- A library that ends the program itself ------------------------------------
+//
+// Xlib and Qt's X platform call exit(1) when the display's connection breaks,
+// from the middle of whatever X call noticed it. The program then says so in
+// one line and ends with that code at once: the picture-preloading thread is
+// joined first, and the static destructors of Qt and the libraries never run
+// under Qt's own threads (they crash or abort when they do).
+
+bool EndingOwnWay = false;   // RunZalmer returns
+
+void EndedElsewhere(int status, void *)
+{
+    static bool ran = false;
+    if (!Armed || EndingOwnWay || ran)
+        return;
+    ran = true;
+    TImageList::StopPreloading();
+    PassOnHeld();
+    const QString display = EnvironmentValue(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                                                 ? "WAYLAND_DISPLAY" : "DISPLAY");
+    if (SettingUp)
+        std::fprintf(stderr, "zalmer: Qt ended the program while it connected to the display %s\n",
+                     qPrintable(display));
+    else
+        std::fprintf(stderr, "zalmer: the connection to the display %s broke; the game ends\n", qPrintable(display));
     std::fflush(stderr);
-    std::_Exit(1);
+    std::_Exit(status);
 }
 
-void StartupMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Exit handlers run last-registered first: registered again once Qt's and
+// the artwork's statics exist, the handler runs before their destructors.
+void EndElsewhereFirst()
 {
-    if (type == QtFatalMsg)
-        ReportStartupFailure(message);
-    StartupNotes().push_back({type, context.category, message});
+    on_exit(EndedElsewhere, nullptr);
 }
 
-// Where what the platforms given up on said ends.
-std::size_t FailedAttemptsEnd()
-{
-    const std::vector<StartupNote> &notes = StartupNotes();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        if (PlatformVerdict().match(notes[i].text).hasMatch())
-            end = i + 1;
-    return end;
-}
+// ---- Checks after the set-up ----------------------------------------------------
 
 // A platform that came up with no screen at all (linuxfb with no frame
 // buffer) cannot show a window: Qt would abort at the first one.
-void RequireScreen()
+bool ScreenMissing()
 {
     if (QGuiApplication::primaryScreen())
-        return;
-    QString reason;
-    for (const StartupNote &note : StartupNotes())
-        if (reason.isEmpty() && !note.text.startsWith(QLatin1String("QStandardPaths:")))
-            reason = note.text;
-    std::fprintf(stderr, "zalmer: Qt's \"%s\" platform has no screen%s%s\n",
-                 qPrintable(QGuiApplication::platformName()), reason.isEmpty() ? "" : ": ", qPrintable(reason));
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
-// Hands on what Qt said during a set-up that worked.
-void ReleaseStartupNotes()
-{
-    const std::vector<StartupNote> &notes = StartupNotes();
-    for (std::size_t i = FailedAttemptsEnd(); i < notes.size(); ++i) {
-        const StartupNote &note = notes[i];
-        if (note.category && std::strncmp(note.category, "qt.qpa", 6) == 0)
-            continue;
-        const QMessageLogContext context(nullptr, 0, nullptr, note.category);
-        if (OrdinaryMessages)
-            OrdinaryMessages(note.type, context, note.text);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(note.type, context, note.text)));
-    }
-    StartupNotes().clear();
-    StartupNotes().shrink_to_fit();
+        return false;
+    PassOnHeld();
+    std::fprintf(stderr, "zalmer: Qt's \"%s\" platform has no screen (QT_QPA_PLATFORM=%s)\n",
+                 qPrintable(QGuiApplication::platformName()), qPrintable(EnvironmentValue("QT_QPA_PLATFORM")));
+    return true;
 }
 
 // Qt 6.4's Wayland platform frees its display connection and then destroys
 // an event queue that locks the freed connection's mutex (valgrind shows the
 // reads of freed memory at every exit); now and then that crashes the game
-// after its window has gone. On Wayland the game therefore ends once its
-// windows are gone, without taking the platform down: there is nothing to
-// save, and the compositor frees what the connection held when it closes.
-void EndBeforeWaylandTeardown()
+// after its window has gone. Under such a Qt the game ends on Wayland once
+// its windows are gone, without taking the platform down: there is nothing
+// to save, and the compositor frees what the connection held.
+int EndBeforeWaylandTeardown(int status)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+#endif
+    return status;
 }
 
 } // namespace
@@ -497,8 +534,20 @@ TForm1 *CreateMainWindow(const QString &tileResource)
     } catch (...) {
         Shell::ShowCurrentException();
     }
+    // The tile has been read: what the preloading thread uses exists now,
+    // and an exit by a library joins that thread before it is torn down.
+    if (Armed)
+        EndElsewhereFirst();
     form->ShowCentred();
     return form;
+}
+
+// A return ends the program its own way; on Wayland under a Qt that needs
+// it, before the platform is taken down.
+int Ending(int status)
+{
+    EndingOwnWay = true;
+    return EndBeforeWaylandTeardown(status);
 }
 
 int RunZalmer(int argc, char **argv)
@@ -509,21 +558,25 @@ int RunZalmer(int argc, char **argv)
     }
     if (ScaleFactorRefused())
         return 1;
+    LeaveOutSilentSessionBus();   // before anything of Qt's waits for it
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    OrdinaryMessages = qInstallMessageHandler(StartupMessages);
-    StderrHold hold;
-    HeldStderr = &hold;
+    Armed = true;
+    EndElsewhereFirst();   // Xlib may end the program inside the set-up
+    OrdinaryMessages = qInstallMessageHandler(Messages);
+    SettingUp = true;
+    WatchSetUpCrashes(true);
     TApplication application(qtArgc, qtArgv);
-    HeldStderr = nullptr;
-    hold.Release(true);
-    qInstallMessageHandler(OrdinaryMessages);
-    WatchAccessibilityBus();
-    RequireScreen();
-    RequireUsableScale();
+    WatchSetUpCrashes(false);
+    SettingUp = false;
+    if (ScreenMissing())
+        return Ending(1);
+    DropHeld();   // what the platforms given up on said
+    if (ScaleRefused())
+        return Ending(1);
     LaunchNoSessionBus(X11Connection());
-    ReleaseStartupNotes();
+    WatchOrLeaveOutAccessibilityBus(X11Connection());   // before the bridge connects
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {
@@ -534,6 +587,5 @@ int RunZalmer(int argc, char **argv)
         Shell::ShowCurrentException();
     }
     form.reset();
-    EndBeforeWaylandTeardown();
-    return 0;
+    return Ending(0);
 }

@@ -267,19 +267,16 @@ void TestReaders::clicksAreTold()
     QCOMPARE(Messages(), (QStringList{"Выбран туз треф", "Не совпадает: туз и десятка. Выбор снят"}));
 }
 
-// A screen reader that takes longer than Qt's bridge waits for a key makes
-// the bridge report the key as lost, as a failing bus does; the bus itself
-// answers, so the results are told as before and the report is dropped.
+// The watch asks the bus itself, now and then, while the bridge is active:
+// a bus that answers is no failure, whatever a slow screen reader does with
+// the keys, and the results are told as before.
 void TestReaders::slowReaderHearsEverything()
 {
     WatchAccessibilityBus();
     ShowSample();
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("keyEventError")));
-    qWarning("QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error.NoReply\" \"Did not receive a reply.\"");
-    QCoreApplication::processEvents();   // the lost key is taken in
-    PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}});   // posted past the bridge until the bus answers
+    PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}});
     QTRY_COMPARE_WITH_TIMEOUT(Messages(), (QStringList{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт"}), 2000);
-    QTest::qWait(500);   // longer than the bus is given to answer
+    QTest::qWait(1500);   // longer than one question and its deadline
     QVERIFY(!AccessibilityBusFailing());
 }
 

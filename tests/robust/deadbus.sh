@@ -1,9 +1,10 @@
 # The accessibility bus stops answering, answers again, then dies, while a
-# screen reader's listener has Qt's bridge hand every key to it. The game
-# still takes every key at once and says so once for each failure on stderr
-# (not two lines a key); the keys held for a bus that no longer reads cost
-# it no memory each; once the bus answers again, the bridge has the keys
-# again.
+# screen reader's listener has Qt's bridge hand every key to it, and with
+# Qt's warnings switched off (QT_LOGGING_RULES, a common setting: the watch
+# asks the bus itself). The game still takes every key at once and says so
+# once for each failure on stderr; the keys held for a bus that no longer
+# reads cost it no memory each; once the bus answers again, the bridge has
+# the keys again.
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/atspi.sh"
 
@@ -27,7 +28,7 @@ listener_registered() {
 }
 wait_for 10 listener_registered || fail "the AT-SPI listener did not register: $(cat "$WORK/listener.log")"
 
-ZALMER_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+ZALMER_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "QT_LOGGING_RULES=*.warning=false")
 zalmer_start
 
 # press_many N KEY: N presses of KEY on the main window.
@@ -50,7 +51,7 @@ deal_seen() {
 }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$ZPID/status"; }
-lost_keys_told() { grep -c 'keyEventError' "$WORK/zalmer.log"; }
+lost_keys_told() { grep -c '^zalmer: the accessibility bus does not answer' "$WORK/zalmer.log"; }
 
 # The keys the bridge hands to the bus, as the bus sees them.
 dbus-monitor --address "$A11Y_BUS" "type='method_call',member='NotifyListenersSync'" >"$WORK/monitor.log" 2>&1 &
@@ -83,7 +84,7 @@ a11y_daemon=$(pgrep -P "${A11Y_PIDS[1]}" -x dbus-daemon | head -1)
 kill -STOP "$a11y_daemon"
 key_to "$MAIN_WIN" Escape   # nothing to drop: the game does nothing with it
 lost_key_told() { [ "$(lost_keys_told)" -ge 1 ]; }
-wait_for 5 lost_key_told || fail "expected the bridge to report a key the frozen bus did not take"
+wait_for 5 lost_key_told || fail "expected the frozen bus told on stderr within 5 s; got: $(head -c 600 "$WORK/zalmer.log")"
 rss_before=$(rss_kb)
 press_many "$KEYS" Escape
 deal_seen "bus frozen, after $KEYS keys"
@@ -95,7 +96,7 @@ log "bus frozen: resident memory $rss_before kB before $KEYS keys, $rss_after kB
 
 told=$(lost_keys_told)
 [ "$told" -eq 1 ] ||
-    flunk "bus frozen: expected the lost keys told once on stderr; $told lines say so: $(grep -m3 keyEventError "$WORK/zalmer.log" | tr '\n' ' ')"
+    flunk "bus frozen: expected the lost keys told once on stderr; $told lines say so: $(head -c 600 "$WORK/zalmer.log" | tr '\n' ' ')"
 
 # ---- the bus answers again ------------------------------------------------------------
 
@@ -108,9 +109,11 @@ deal_seen "bus answering again"
 kill -KILL "$a11y_daemon"
 press_many 50 Escape
 deal_seen "bus dead"
+told_again() { [ "$(lost_keys_told)" -gt "$told" ]; }
+wait_for 5 told_again || true
 told=$(($(lost_keys_told) - told))
 [ "$told" -eq 1 ] ||
-    flunk "bus dead: expected the lost keys told once more on stderr; $told more lines say so: $(grep keyEventError "$WORK/zalmer.log" | tail -3 | tr '\n' ' ')"
+    flunk "bus dead: expected the lost keys told once more on stderr; $told more lines say so: $(tail -c 600 "$WORK/zalmer.log" | tr '\n' ' ')"
 
 close_by_keyboard "$MAIN_WIN"
 wait_exit 10 || fail "expected the program to end within 10 s of alt+F4 with its accessibility bus gone"

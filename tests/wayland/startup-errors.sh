@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The program when Qt cannot set up its window system. A missing or refused
-# display (X11 or Wayland) gets the one short line about the display, and
-# nothing from the X library; any other failure names the platform and
-# gives Qt's reason, in one or two lines; a platform with no screen and a
-# scale factor Qt cannot use, or at which the window fits no screen, get one
-# line. The exit code is 1 in every case, and nothing hangs. The factors
+# The program when Qt cannot set up its window system. A missing display
+# (X11 or Wayland) gets the one short line about the display; an X server
+# that refuses the cookie gets what the X library says and a line about the
+# display's authorisation; any other failure gets Qt's own words and a line
+# naming the setting; a platform with no screen and a scale factor Qt cannot
+# use, or at which the window fits no screen, get one line naming the
+# setting. The exit code is 1 in every case, and nothing hangs. The factors
 # real screens use start the program.
 #
 # "Wayland without its plugin" runs a copy of the program whose qt.conf
@@ -65,8 +66,9 @@ expect "QT_QPA_PLATFORM=wayland, no compositor" 1 \
 expect "QT_QPA_PLATFORM=xcb, no DISPLAY" 1 "^zalmer: cannot open the display \\(none\\); start it from a desktop session$" \
     QT_QPA_PLATFORM=xcb
 
-# An X server that wants a cookie. Without it the X library writes the
-# server's reason and an empty line to stderr; the program keeps them back.
+# An X server that wants a cookie. Without it, or with a wrong one, the X
+# library writes the server's reason to stderr, and it reaches the terminal
+# as written; the program's line points at the display's authorisation.
 cookie=$(mcookie)
 : >"$work/server-xauthority"
 xauth -q -f "$work/server-xauthority" add ":$n" . "$cookie"
@@ -80,13 +82,23 @@ unset DISPLAY
 xauth -q -f "$work/xauthority" add "$served" . "$cookie"
 DISPLAY=$served XAUTHORITY=$work/xauthority xprop -root _NET_NOTHING >/dev/null 2>&1 ||
     fail "the X server $served does not let in the client with its cookie"
-expect "X display $served refusing the connection" 1 \
-    "^zalmer: cannot open the display $served; start it from a desktop session$" \
-    DISPLAY="$served" XAUTHORITY=/dev/null
+for xauthority in /dev/null "$work/wrong-xauthority"; do
+    if [ "$xauthority" != /dev/null ]; then
+        : >"$xauthority"
+        xauth -q -f "$xauthority" add "$served" . "$(mcookie)"
+    fi
+    expect "X display $served refusing the cookie of $xauthority" 3 \
+        "^zalmer: the X server of the display $served turned the program away; the display's authorisation \\(XAUTHORITY, xauth, xhost\\) does not let this user in$" \
+        DISPLAY="$served" XAUTHORITY="$xauthority"
+    grep -q 'desktop session' "$work/err" && flunk "refused cookie: the line sends the player to a desktop session"
+    [ "$(wc -l <"$work/err")" -ge 2 ] || flunk "refused cookie ($xauthority): the X library's own reason is missing"
+done
 
 echo "== a platform with no screen"
-expect "QT_QPA_PLATFORM=linuxfb with no frame buffer" 1 \
-    "^zalmer: Qt's \"linuxfb\" platform has no screen: .+" QT_QPA_PLATFORM="linuxfb:fb=$work/no-frame-buffer"
+expect "QT_QPA_PLATFORM=linuxfb with no frame buffer" 4 \
+    "^zalmer: Qt's \"linuxfb\" platform has no screen \\(QT_QPA_PLATFORM=linuxfb:fb=$work/no-frame-buffer\\)$" \
+    QT_QPA_PLATFORM="linuxfb:fb=$work/no-frame-buffer"
+grep -q 'no-frame-buffer (No such file' "$work/err" || flunk "linuxfb: Qt's reason is missing"
 
 echo "== a scale factor Qt cannot use, on a display that works"
 for factor in 0 -1.5 abc; do
@@ -99,7 +111,8 @@ done
 # gigabytes of pictures, with nothing a player can see or close).
 echo "== a scale factor at which the window fits no screen"
 for setting in QT_SCALE_FACTOR=1e-9 QT_SCALE_FACTOR=0.2 QT_SCALE_FACTOR=8.5 QT_SCALE_FACTOR=100 QT_SCALE_FACTOR=1e308 \
-    QT_SCREEN_SCALE_FACTORS=1e9 QT_SCREEN_SCALE_FACTORS=0.0001 "QT_SCALE_FACTOR=4 QT_SCREEN_SCALE_FACTORS=4"; do
+    QT_SCREEN_SCALE_FACTORS=1e9 QT_SCREEN_SCALE_FACTORS=0.0001 "QT_SCALE_FACTOR=4 QT_SCREEN_SCALE_FACTORS=4" \
+    QT_FONT_DPI=1000000; do
     read -ra settings <<<"$setting"
     expect "$setting" 1 "^zalmer: a scale factor of [0-9.e+-]+ \\($setting\\) is outside 0.25 to 8, where the window fits a screen$" \
         DISPLAY="$served" XAUTHORITY="$work/xauthority" "${settings[@]}"
@@ -130,10 +143,10 @@ for setting in QT_SCALE_FACTOR=0.5 QT_SCALE_FACTOR=0.75 QT_SCALE_FACTOR=4 QT_SCR
     expect_window "${settings[@]}"
 done
 
-echo "== any other failure: the platform and Qt's reason"
-expect "QT_QPA_PLATFORM=bogus" 2 "^zalmer: the platforms Qt has here: .*\\bxcb\\b" QT_QPA_PLATFORM=bogus
-grep -qx 'zalmer: Qt cannot start its "bogus" platform: Could not find the Qt platform plugin "bogus" in ""' \
-    "$work/err" || flunk "QT_QPA_PLATFORM=bogus: no line naming the platform and Qt's reason"
+echo "== any other failure: Qt's own words, then the setting"
+expect "QT_QPA_PLATFORM=bogus" 6 '^zalmer: Qt cannot start the platform QT_QPA_PLATFORM=bogus$' QT_QPA_PLATFORM=bogus
+grep -q 'Could not find the Qt platform plugin "bogus"' "$work/err" || flunk "QT_QPA_PLATFORM=bogus: Qt's reason is missing"
+grep -q 'Available platform plugins are: .*\bxcb\b' "$work/err" || flunk "QT_QPA_PLATFORM=bogus: Qt's list of platforms is missing"
 grep -q 'cannot open' "$work/err" && flunk "QT_QPA_PLATFORM=bogus: the message blames a display"
 
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
@@ -146,11 +159,11 @@ for plugin in "$plugins"/platforms/*.so; do
 done
 cp "$zalmer" "$work/nowayland/bin/zalmer"
 printf '[Paths]\nPlugins=%s\n' "$work/nowayland/plugins" >"$work/nowayland/bin/qt.conf"
-program=$work/nowayland/bin/zalmer expect "QT_QPA_PLATFORM=wayland without the plugin" 2 \
-    "^zalmer: the platforms Qt has here: " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-0
-grep -qx 'zalmer: Qt cannot start its "wayland" platform: Could not find the Qt platform plugin "wayland" in ""' \
-    "$work/err" || flunk "wayland without the plugin: no line naming the platform and Qt's reason"
-grep -qw 'wayland' <(tail -n1 "$work/err") && flunk "wayland without the plugin: the list of platforms names wayland"
+program=$work/nowayland/bin/zalmer expect "QT_QPA_PLATFORM=wayland without the plugin" 6 \
+    '^zalmer: Qt cannot start the platform QT_QPA_PLATFORM=wayland$' QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-0
+grep -q 'Could not find the Qt platform plugin "wayland"' "$work/err" ||
+    flunk "wayland without the plugin: Qt's reason is missing"
+grep -q 'cannot open' "$work/err" && flunk "wayland without the plugin: the message blames a display"
 
 stop_if_failed
 echo "every start-up failure is told plainly"
