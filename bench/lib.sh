@@ -266,7 +266,7 @@ bench_measure_clock() {
         sleep 2
         echo "off $(bench_cpu_over "$ZALMER_PID" "$seconds")" >>"$BENCH_OUT/clock.txt"
         bench_stop_zalmer
-        # The floor: the empty window with a 1 ms timer that does nothing.
+        # The floor: the empty window with the game's timer at 1 ms, doing nothing.
         local empty
         "$BENCH_BIN/bench/zalmer_emptywindow" --tick-ms 1 >>"$BENCH_OUT/zalmer.log" 2>&1 &
         empty=$!
