@@ -33,6 +33,7 @@ private:
     QImage composed;   // the whole box at ratio 1, where it is painted as one picture
 
     void ShowPicture();
+    bool PaintPictureOnWholePixels();
     void ComposeWhereUnscaled();
     void GiveBackWhatShowed();
 };
