@@ -509,6 +509,7 @@ int RunZalmer(int argc, char **argv)
     }
     if (ScaleFactorRefused())
         return 1;
+    Shell::ShowWholeBelowRatioOne(SmallestScale);
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
