@@ -141,8 +141,10 @@ bool TAuthorForm::PaintPictureOnWholePixels()
         return false;
     QPainter painter(ui->Image2);
     const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale)
+    if (toDevice.type() > QTransform::TxScale) {
+        painter.end();   // the label paints it then, with a painter of its own
         return false;
+    }
     const QPointF corner = toDevice.map(QPointF(0, 0));
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     painter.drawPixmap(QRectF(QPointF(qRound(corner.x()), qRound(corner.y())), QSizeF(picture.size())), picture,
