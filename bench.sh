@@ -213,7 +213,7 @@ calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
             "$(column "$BENCH_OUT/clock.txt" 4 floor | median)" "≤ 70" "$(verdict "${wakeOn%% *}" "<=" 70)" \
             "$(column "$BENCH_OUT/clock.txt" 4 compare | median)"
         row "… ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 on | bench_stats)" "$n" "" "" ""
-        row "… table repaints in 10 s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" "" ""
+        row "… table repaints in $clock_seconds s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" "" ""
         row "Clock off: ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats)" 1 "" "0" \
             "$(verdict "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats | cut -d' ' -f3)" "==" 0)"
         idle=$(column "$BENCH_OUT/clock.txt" 2 off | bench_stats)
