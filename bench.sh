@@ -202,17 +202,18 @@ calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
         floor=$(awk '$1 == "floor" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | median)
         other=$(awk '$1 == "compare" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | median)
         both=$(awk '$1 == "on" { print $2 + $3 }' "$BENCH_OUT/clock.txt" | bench_stats)
-        limit=$(calc "$floor + 0.5")
-        row "Clock on: program + X server CPU (% of a core)" "$both" "$n" "$floor" "≤ empty + 0.5 ($limit)" \
-            "$(verdict "${both%% *}" "<=" "$limit")" "$other"
+        row "Clock on: program + X server CPU (% of a core)" "$both" "$n" "$floor" "≤ 0.5" \
+            "$(verdict "${both%% *}" "<=" 0.5)" "$other"
         row "… program CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 2 on | bench_stats)" "$n" \
             "$(column "$BENCH_OUT/clock.txt" 2 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 2 compare | median)"
         row "… X server CPU (% of a core)" "$(column "$BENCH_OUT/clock.txt" 3 on | bench_stats)" "$n" \
             "$(column "$BENCH_OUT/clock.txt" 3 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 3 compare | median)"
-        row "… program wake-ups per second" "$(column "$BENCH_OUT/clock.txt" 4 on | bench_stats)" "$n" \
-            "$(column "$BENCH_OUT/clock.txt" 4 floor | median)" "" "" "$(column "$BENCH_OUT/clock.txt" 4 compare | median)"
+        wakeOn=$(column "$BENCH_OUT/clock.txt" 4 on | bench_stats)
+        row "… program wake-ups per second (all its threads)" "$wakeOn" "$n" \
+            "$(column "$BENCH_OUT/clock.txt" 4 floor | median)" "≤ 70" "$(verdict "${wakeOn%% *}" "<=" 70)" \
+            "$(column "$BENCH_OUT/clock.txt" 4 compare | median)"
         row "… ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 on | bench_stats)" "$n" "" "" ""
-        row "… table repaints in 10 s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" "" ""
+        row "… table repaints in $clock_seconds s (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 4 on | bench_stats)" "$n" "" "" ""
         row "Clock off: ticks per second (in process)" "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats)" 1 "" "0" \
             "$(verdict "$(column "$BENCH_OUT/clock-inproc.txt" 3 off | bench_stats | cut -d' ' -f3)" "==" 0)"
         idle=$(column "$BENCH_OUT/clock.txt" 2 off | bench_stats)

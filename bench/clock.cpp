@@ -68,7 +68,7 @@ void Count(TForm1 &form, const PaintCounter &paints, const char *label, double s
 {
     int ticks = 0;
     const QMetaObject::Connection counting =
-        QObject::connect(&ClockTimerOf(form), &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(&ClockTimerOf(form), &TTimer::timeout, [&ticks] { ++ticks; });
     for (int period = 0; period < periods; ++period) {
         ticks = 0;
         const int paintsBefore = paints.Paints;

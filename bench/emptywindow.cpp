@@ -3,16 +3,18 @@
 // with a menu bar of three entries and a green central widget; no artwork,
 // no translations, no game.
 //
-// With --tick-ms N it also runs a precise timer of N ms that does nothing:
-// the floor for the game's clock.
+// With --tick-ms N it also runs the game's timer (TTimer: at most one tick
+// per beat of 15.625 ms) with an interval of N ms, doing nothing on each
+// tick: the floor for the game's clock.
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
-#include <QTimer>
 #include <QWidget>
+
+#include "Timer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +42,11 @@ int main(int argc, char **argv)
     table->setAutoFillBackground(true);
     window.setCentralWidget(table);
 
-    QTimer tick;
+    TTimer tick;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--tick-ms") == 0) {
-            tick.setTimerType(Qt::PreciseTimer);
             tick.setInterval(std::atoi(argv[i + 1]));
-            QObject::connect(&tick, &QTimer::timeout, [] {});
+            QObject::connect(&tick, &TTimer::timeout, [] {});
             tick.start();
         }
     }

@@ -45,10 +45,11 @@ bench_rss_kb() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
 }
 
-# utime + stime of a whole process, in clock ticks.
-bench_cpu_ticks() {
-    # The command name in field 2 may hold spaces: count from its end.
-    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+# CPU time of all threads of process $1 in ns, as the scheduler counts it
+# (the first field of each task's schedstat): exact for work in many short
+# wake-ups, which the ticks of /proc/PID/stat only sample.
+bench_cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f\n", n }'
 }
 
 # Voluntary and involuntary context switches of all threads: every wake-up
@@ -62,14 +63,13 @@ bench_switches() {
 # over $2 seconds: prints "cpu_percent wakeups_per_second", and for the
 # X server "xserver_cpu_percent".
 bench_cpu_over() {
-    local pid=$1 seconds=$2 hz
-    hz=$(getconf CLK_TCK)
+    local pid=$1 seconds=$2
     local p0 x0 s0 p1 x1 s1 t0 t1
-    t0=$(date +%s.%N); p0=$(bench_cpu_ticks "$pid"); x0=$(bench_cpu_ticks "$BENCH_XVFB_PID"); s0=$(bench_switches "$pid")
+    t0=$(date +%s.%N); p0=$(bench_cpu_ns "$pid"); x0=$(bench_cpu_ns "$BENCH_XVFB_PID"); s0=$(bench_switches "$pid")
     sleep "$seconds"
-    t1=$(date +%s.%N); p1=$(bench_cpu_ticks "$pid"); x1=$(bench_cpu_ticks "$BENCH_XVFB_PID"); s1=$(bench_switches "$pid")
-    awk -v p="$((p1 - p0))" -v x="$((x1 - x0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
-        'BEGIN { t = t1 - t0; printf "%.3f %.3f %.1f\n", 100 * p / hz / t, 100 * x / hz / t, s / t }'
+    t1=$(date +%s.%N); p1=$(bench_cpu_ns "$pid"); x1=$(bench_cpu_ns "$BENCH_XVFB_PID"); s1=$(bench_switches "$pid")
+    awk -v p0="$p0" -v p1="$p1" -v x0="$x0" -v x1="$x1" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { t = t1 - t0; printf "%.3f %.3f %.1f\n", (p1 - p0) / 1e7 / t, (x1 - x0) / 1e7 / t, s / t }'
 }
 
 # ---- Driving the real program ---------------------------------------------
@@ -266,7 +266,7 @@ bench_measure_clock() {
         sleep 2
         echo "off $(bench_cpu_over "$ZALMER_PID" "$seconds")" >>"$BENCH_OUT/clock.txt"
         bench_stop_zalmer
-        # The floor: the empty window with a 1 ms timer that does nothing.
+        # The floor: the empty window with the game's timer at 1 ms, doing nothing.
         local empty
         "$BENCH_BIN/bench/zalmer_emptywindow" --tick-ms 1 >>"$BENCH_OUT/zalmer.log" 2>&1 &
         empty=$!

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -204,6 +207,69 @@ void KeepOuterSize(QWidget &window, QSize outer)
         if (auto *keeper = dynamic_cast<OuterSizeKeeper *>(child))
             delete keeper;   // one size at a time
     new OuterSizeKeeper(window, outer);
+}
+
+namespace {
+
+// Whether this Qt's painter maps logical pixels onto a device whose pixel
+// ratio lies below 1 (Qt 6.4's does not: it paints as if at 1).
+bool PainterScalesBelowOne()
+{
+    constexpr qreal Probe = 0.5;
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDevicePixelRatio(Probe);
+    const QPainter painter(&image);
+    return qFuzzyCompare(painter.deviceTransform().m11(), Probe);
+}
+
+double NumberOr(const QString &text, double otherwise)
+{
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && value > 0.0 ? value : otherwise;
+}
+
+} // namespace
+
+bool ShowWholeBelowRatioOne(double smallest)
+{
+    const auto raised = [smallest](double factor) { return factor >= smallest && factor < 1.0; };
+    const QString globalText = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const QString screensText = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
+    double global = NumberOr(globalText, 1.0);
+    // Per screen, "1.5;0.75" or "HDMI-1=1.5;DP-1=0.75": each screen's factor
+    // times the global one. Without them the global one alone decides: Qt 6
+    // keeps the factor it reads from a screen's settings at 1 or above.
+    QStringList screens = screensText.isEmpty() ? QStringList() : screensText.split(QLatin1Char(';'));
+    bool globalRaised = false;
+    bool screenRaised = false;
+    if (screens.isEmpty() && raised(global)) {
+        global = 1.0;
+        globalRaised = true;
+    }
+    for (QString &entry : screens) {
+        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
+        const double factor = NumberOr(entry.mid(equals + 1), 0.0);
+        if (factor > 0.0 && raised(global * factor)) {
+            entry = entry.left(equals + 1) + QString::number(1.0 / global, 'g', 17);
+            screenRaised = true;
+        }
+    }
+    if ((!globalRaised && !screenRaised) || PainterScalesBelowOne())
+        return false;
+    QStringList set;
+    if (globalRaised) {
+        qputenv("QT_SCALE_FACTOR", "1");
+        set << QStringLiteral("QT_SCALE_FACTOR=") + globalText;
+    }
+    if (screenRaised) {
+        qputenv("QT_SCREEN_SCALE_FACTORS", screens.join(QLatin1Char(';')).toLocal8Bit());
+        set << QStringLiteral("QT_SCREEN_SCALE_FACTORS=") + screensText;
+    }
+    std::fprintf(stderr, "zalmer: Qt %s shows only part of each window at a scale below 1 (%s); the game is shown at 1\n",
+                 qVersion(), qPrintable(set.join(QLatin1Char(' '))));
+    std::fflush(stderr);
+    return true;
 }
 
 void ShowCentredOnDesktop(QWidget &window, QSize outer)

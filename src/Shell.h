@@ -47,6 +47,16 @@ void CentreOver(QWidget &window, const QWidget *owner);
 // the frame (it tells it only after the window is shown).
 void KeepOuterSize(QWidget &window, QSize outer);
 
+// Qt 6.4 sizes every window by a scale factor below 1 but paints its
+// widgets at 1: the table, the menus and every box show only their top-left
+// part. Where painters do not scale below 1, the factors the environment
+// sets (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS) that would bring a screen
+// from `smallest` up to below 1 are raised so that it is 1, and one line on
+// stderr says so: the game is shown whole, at its own size, as on a screen
+// of ratio 1. Call before the application object exists. True when it
+// raised a factor.
+bool ShowWholeBelowRatioOne(double smallest);
+
 // Shows a window with its outer size centred on the desktop: left and top
 // are (desktop - outer) / 2, raised to 0.
 void ShowCentredOnDesktop(QWidget &window, QSize outer);

@@ -559,6 +559,7 @@ int RunZalmer(int argc, char **argv)
     if (ScaleFactorRefused())
         return 1;
     LeaveOutSilentSessionBus();   // before anything of Qt's waits for it
+    Shell::ShowWholeBelowRatioOne(SmallestScale);
     // Qt sees only the program's name: the command line means nothing here.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};

@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,10 +104,9 @@ TForm1::TForm1(QWidget *Owner)
                                 [this] { mnuNew_GameClick(ui->mnuNew_Game); }});
     setCentralWidget(surface);
     surface->setFocus();
-    ClockTimer = new QTimer(this);
+    ClockTimer = new TTimer(this);
     ClockTimer->setObjectName(QStringLiteral("ClockTimer"));
     ClockTimer->setInterval(StoredClockInterval);
-    ClockTimer->setTimerType(Qt::PreciseTimer);
     ConnectMenu();
     Cards.setNotifier([](std::string_view text) {
         Shell::ShowMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -158,7 +156,7 @@ void TForm1::ConnectMenu()
     command(ui->Nastrojki, &TForm1::NastrojkiClick);
     command(ui->Rules, &TForm1::RulesClick);
     command(ui->Autor, &TForm1::AutorClick);
-    connect(ClockTimer, &QTimer::timeout, this, [this] { ClockTimerTimer(ClockTimer); });
+    connect(ClockTimer, &TTimer::timeout, this, [this] { ClockTimerTimer(ClockTimer); });
 }
 
 // ---- Background tile ----------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Cards.h"
 #include "ImageList.h"
 #include "TableSurface.h"
+#include "Timer.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -14,7 +15,6 @@
 #include <memory>
 
 class QDateTime;
-class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -112,7 +112,7 @@ private:
     Registration registration;   // Form1 is set before anything else runs
     std::unique_ptr<Ui::TForm1> ui;
     TImageList IList;
-    QTimer *ClockTimer = nullptr;
+    TTimer *ClockTimer = nullptr;   // ticks at most 64 times a second, whatever its interval
     std::unique_ptr<QImage> Background;
     TPicture backgroundTile;     // Background, and its sharp form read on first use
     qint64 clockMinute = -1;     // the minute ClockText was formatted for (ms since the epoch / 60000)

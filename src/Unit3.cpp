@@ -2,6 +2,7 @@
 
 #include "ImageList.h"
 #include "Shell.h"
+#include "art.h"
 #include "ui_Unit3.h"
 
 #include <QHideEvent>
@@ -17,11 +18,26 @@ namespace {
 
 constexpr QRgb DialogGrey = 0xff808080;
 
-// The picture drawn pixel for pixel at a device pixel ratio: the sharp one
-// on sharp screens, else the ordinary one. Read straight from the resources,
-// so that no copy stays behind in the pixmap cache once the box lets go.
+// The stored pictures serve ratios 1 and 2 (and below 1, where the box is
+// drawn at 1); the artwork's own code draws the picture for any other ratio,
+// as it draws the cards, so that its device pixels are its own and not the
+// sharp picture resampled.
+bool DrawnForTheRatio(qreal ratio)
+{
+    return ratio > 1.0 && ratio != 2.0;
+}
+
+// The picture drawn pixel for pixel at a device pixel ratio: drawn for it,
+// or the sharp one on sharp screens, else the ordinary one. Read straight
+// from the resources, so that no copy stays behind in the pixmap cache once
+// the box lets go.
 QPixmap AboutPicture(qreal devicePixelRatio)
 {
+    if (DrawnForTheRatio(devicePixelRatio)) {
+        QPixmap drawn = QPixmap::fromImage(art::drawAbout(devicePixelRatio).convertToFormat(QImage::Format_RGB32));
+        drawn.setDevicePixelRatio(devicePixelRatio);
+        return drawn;
+    }
     for (const qreal ratio : {devicePixelRatio > 1.0 ? 2.0 : 1.0, 1.0}) {
         try {
             return QPixmap::fromImage(LoadBitmapResource(QStringLiteral("about"), ratio));
@@ -112,7 +128,30 @@ bool TAuthorForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && !composed.isNull() && watched != this)
         return true;
+    if (event->type() == QEvent::Paint && ui && watched == ui->Image2 && PaintPictureOnWholePixels())
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// The picture drawn for a fractional ratio goes onto the screen device pixel
+// for device pixel, as the cards do; the label would resample it to its own
+// rounded size. False where the label paints as it always does.
+bool TAuthorForm::PaintPictureOnWholePixels()
+{
+    const QPixmap &picture = ui->Image2->pixmap();
+    if (picture.isNull() || !DrawnForTheRatio(picture.devicePixelRatio()))
+        return false;
+    QPainter painter(ui->Image2);
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale) {
+        painter.end();   // the label paints it then, with a painter of its own
+        return false;
+    }
+    const QPointF corner = toDevice.map(QPointF(0, 0));
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    painter.drawPixmap(QRectF(QPointF(qRound(corner.x()), qRound(corner.y())), QSizeF(picture.size())), picture,
+                       QRectF(picture.rect()));
+    return true;
 }
 
 void TAuthorForm::hideEvent(QHideEvent *event)
@@ -137,10 +176,12 @@ void TAuthorForm::MakeHeard()
 
 void TAuthorForm::ShowPicture()
 {
-    const qreal wanted = devicePixelRatio() > 1.0 ? 2.0 : 1.0;
+    const qreal ratio = devicePixelRatio();
+    const qreal wanted = DrawnForTheRatio(ratio) ? ratio : ratio > 1.0 ? 2.0 : 1.0;
     const QPixmap &shown = ui->Image2->pixmap();
     if (shown.isNull() || shown.devicePixelRatio() != wanted)
         ui->Image2->setPixmap(AboutPicture(wanted));
+    ui->Image2->installEventFilter(this);   // installing twice keeps one filter
 }
 
 void TAuthorForm::GiveBackWhatShowed()

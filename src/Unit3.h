@@ -34,6 +34,7 @@ private:
 
     void ShowPicture();
     void MakeHeard();
+    bool PaintPictureOnWholePixels();
     void ComposeWhereUnscaled();
     void GiveBackWhatShowed();
 };

@@ -28,7 +28,7 @@
 // The parts of the main window that tests and benchmarks reach on purpose.
 struct TForm1Access {
     static zalmer::Cards &Cards(TForm1 &form) { return form.Cards; }
-    static QTimer &ClockTimer(const TForm1 &form) { return *form.ClockTimer; }
+    static TTimer &ClockTimer(const TForm1 &form) { return *form.ClockTimer; }
     static const TImageList &IList(const TForm1 &form) { return form.IList; }
     static const QImage *Background(const TForm1 &form) { return form.Background.get(); }
 };
@@ -37,7 +37,7 @@ inline zalmer::Cards &CardsOf(TForm1 &form)
 {
     return TForm1Access::Cards(form);
 }
-inline QTimer &ClockTimerOf(const TForm1 &form)
+inline TTimer &ClockTimerOf(const TForm1 &form)
 {
     return TForm1Access::ClockTimer(form);
 }
@@ -278,7 +278,7 @@ Q_DECLARE_METATYPE(ClockState)
 
 inline void SetClockState(TForm1 &form, ClockState state)
 {
-    QTimer &timer = ClockTimerOf(form);
+    TTimer &timer = ClockTimerOf(form);
     timer.stop();
     timer.setInterval(state == ClockState::Fresh ? 10000 : 1);
     ClockOff = state != ClockState::On;

@@ -1,5 +1,6 @@
 // The clock in the lower right corner of the table: its states, its tick
-// (paint first, then read the time: the picture lags one tick), and the text.
+// (paint first, then read the time: the picture lags one tick), the text,
+// and the timer's pace: one tick per beat of the system timer at most.
 
 #include "Startup.h"
 #include "TestSupport.h"
@@ -98,6 +99,9 @@ private slots:
     void everyTickLeavesAFullPass_data();
     void everyTickLeavesAFullPass();
     void timerDrivesTheClock();
+    void nextTickDue_data();
+    void nextTickDue();
+    void ticksComeOnDistinctBeats();
 };
 
 void TestClock::clockText_data()
@@ -311,6 +315,62 @@ void TestClock::timerDrivesTheClock()
     QTRY_VERIFY_WITH_TIMEOUT(ClockInk(form) > 50, 5000);
     QVERIFY(ClockText == Now() || QTest::qWaitFor([] { return ClockText == Now(); }, 1000));
     QCOMPARE(Observe(form), ClockState::On);
+}
+
+void TestClock::nextTickDue_data()
+{
+    QTest::addColumn<qint64>("lastDue");   // ns, on a beat
+    QTest::addColumn<int>("interval");     // ms
+    QTest::addColumn<qint64>("now");       // ns
+    QTest::addColumn<qint64>("due");       // ns
+
+    constexpr qint64 Beat = TTimer::BeatNs;
+    const qint64 b = 1000 * Beat;   // some beat
+    QTest::newRow("1 ms: the next beat") << b << 1 << b + 300'000 << b + Beat;
+    QTest::newRow("0 ms: still the next beat") << b << 0 << b << b + Beat;
+    QTest::newRow("15 ms: the next beat") << b << 15 << b + 1'000'000 << b + Beat;
+    QTest::newRow("16 ms: two beats on") << b << 16 << b + 1'000'000 << b + 2 * Beat;
+    QTest::newRow("20 ms: two beats on") << b << 20 << b + 1'000'000 << b + 2 * Beat;
+    QTest::newRow("31 ms: two beats on") << b << 31 << b << b + 2 * Beat;
+    QTest::newRow("1 ms, served late within a beat") << b << 1 << b + Beat - 1 << b + Beat;
+    QTest::newRow("1 ms, held up 2.5 beats: the beats missed are dropped") << b << 1 << b + 5 * Beat / 2
+                                                                            << b + 3 * Beat;
+    QTest::newRow("1 ms, served one beat late: the beat after") << b << 1 << b + Beat << b + 2 * Beat;
+    QTest::newRow("10 s, the stored interval") << b << 10000 << b + 1'000'000 << b + 640 * Beat;
+}
+
+void TestClock::nextTickDue()
+{
+    QFETCH(qint64, lastDue);
+    QFETCH(int, interval);
+    QFETCH(qint64, now);
+    QFETCH(qint64, due);
+    QCOMPARE(NextTickDue(lastDue, interval, now), due);
+}
+
+// The timer at 1 ms, running: every tick comes in a later beat of 15.625 ms
+// than the one before, so never more than 64 a second, and its interval
+// stays the one asked for.
+void TestClock::ticksComeOnDistinctBeats()
+{
+    TForm1 form;
+    QVERIFY(ShowTableStill(form));
+    TTimer &timer = ClockTimerOf(form);
+    QList<qint64> beats;
+    const QMetaObject::Connection counting =
+        QObject::connect(&timer, &TTimer::timeout, [&beats] { beats << SteadyNowNs() / TTimer::BeatNs; });
+    Settings(form, 3, true);
+    QCOMPARE(timer.interval(), 1);
+    QVERIFY(timer.isActive());
+    timer.blockSignals(false);
+    QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= 12, 5000);
+    QObject::disconnect(counting);
+    for (int i = 1; i < beats.size(); ++i)
+        QVERIFY2(beats[i] > beats[i - 1], qPrintable(QStringLiteral("ticks %1 and %2 came in the same beat (%3)")
+                                                         .arg(i - 1)
+                                                         .arg(i)
+                                                         .arg(beats[i])));
+    QCOMPARE(timer.interval(), 1);
 }
 
 QTEST_MAIN(TestClock)

@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "art.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
@@ -302,51 +304,66 @@ void TestDialogs::onlySelectedButtonsAreTabStops()
 
 void TestDialogs::aboutPictureShowsUnscaled_data()
 {
-    QTest::addColumn<int>("ratio");
-    QTest::addColumn<QString>("picture");
-    QTest::newRow("ratio 1") << 1 << ":/about.png";
-    QTest::newRow("ratio 2") << 2 << ":/about@2x.png";
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("picture");   // empty: the picture the artwork draws for the ratio
+    QTest::newRow("ratio 1") << 1.0 << ":/about.png";
+    QTest::newRow("ratio 2") << 2.0 << ":/about@2x.png";
+    QTest::newRow("ratio 1.25, drawn for it") << 1.25 << QString();
+    QTest::newRow("ratio 1.5, drawn for it") << 1.5 << QString();
+    QTest::newRow("ratio 1.75, drawn for it") << 1.75 << QString();
 }
 
-// Wherever no lettering lies over it, the box shows the stored picture pixel
-// for pixel, and the grey strip right of it and below.
+// Wherever no lettering lies over it, the box shows the stored picture (at
+// ratios 1 and 2) or the picture drawn for the ratio pixel for pixel, not
+// resampled, and the grey strip right of it and below. At a fractional
+// ratio the device pixels the picture's edge runs through, and those the
+// lettering's, are left out.
 void TestDialogs::aboutPictureShowsUnscaled()
 {
-    QFETCH(int, ratio);
+    QFETCH(qreal, ratio);
     QFETCH(QString, picture);
     if (const CopyAtRatio copy = RunAtRatio(ratio, "aboutPictureShowsUnscaled"); copy.Ran) {
         QVERIFY2(copy.Passed, qPrintable(copy.Output));
         return;
     }
 
-    const QImage stored = QImage(picture).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(stored.size(), QSize(145, 194) * ratio);
+    const QImage stored = (picture.isEmpty() ? art::drawAbout(ratio) : QImage(picture)).convertToFormat(QImage::Format_RGB32);
+    const QSizeF logicalPicture(145, 194);
+    const QSizeF edge = logicalPicture * ratio;   // where the picture ends, device pixels
+    QCOMPARE(stored.size(), QSize(int(std::ceil(edge.width())), int(std::ceil(edge.height()))));
     TAuthorForm box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), QSize(147, 196) * ratio);
 
-    QRegion lettering;
+    const bool whole = std::floor(ratio) == ratio;
+    QRegion skipped;
     for (const char *name : {"Label1", "Label2"}) {
         auto *label = box.findChild<QLabel *>(QLatin1String(name));
         QVERIFY(label);
-        const QRect area = label->geometry();
-        lettering += QRect(area.topLeft() * ratio, area.size() * ratio);
+        const QRectF area(label->geometry());
+        const QRect device = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect();
+        skipped += whole ? device : device.adjusted(-1, -1, 1, 1);
+    }
+    if (!whole) {
+        skipped += QRect(int(edge.width()), 0, 1, shot.height());
+        skipped += QRect(0, int(edge.height()), shot.width(), 1);
     }
     int differing = 0, compared = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
-            if (lettering.contains(QPoint(x, y)))
+            if (skipped.contains(QPoint(x, y)))
                 continue;
-            const QRgb expected = x < stored.width() && y < stored.height() ? stored.pixel(x, y) : qRgb(128, 128, 128);
+            const QRgb expected = x < edge.width() && y < edge.height() ? stored.pixel(x, y) : qRgb(128, 128, 128);
             ++compared;
             differing += shot.pixel(x, y) != expected;
         }
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 of %2 pixels differ from %3 and the grey strip")
                                             .arg(differing)
                                             .arg(compared)
-                                            .arg(picture)));
+                                            .arg(picture.isEmpty() ? QStringLiteral("the picture drawn for the ratio")
+                                                                   : picture)));
 }
 
 void TestDialogs::aboutBoxWholeBelowRatioOne_data()

@@ -1,9 +1,11 @@
 // The table at fractional pixel ratios (125 %, 150 %, 175 %): every card is
 // the picture drawn for that ratio, copied onto whole device pixels, with
 // an outline of one clean colour; the tile joins without seams; partial
-// passes leave the same table as a full one.
+// passes leave the same table as a full one. Below ratio 1, which this Qt
+// paints at 1, the scale factors are raised so that the game shows at 1.
 
 #include "CardEdges.h"
+#include "Shell.h"
 #include "Startup.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -111,6 +113,8 @@ private slots:
     void tileJoinsWithoutSeams();
     void passesOfPartsEqualAFullPass_data();
     void passesOfPartsEqualAFullPass();
+    void factorsBelowOneRaised_data();
+    void factorsBelowOneRaised();
 
 private:
     std::unique_ptr<TForm1> form;
@@ -246,6 +250,59 @@ void TestFractional::passesOfPartsEqualAFullPass()
     ServePending();
     QVERIFY(form->Surface()->ScreenImage() != before);
     QCOMPARE(form->Surface()->ScreenImage(), form->Surface()->ComposeFullPass());
+}
+
+void TestFractional::factorsBelowOneRaised_data()
+{
+    QTest::addColumn<QString>("global");    // QT_SCALE_FACTOR; empty: not set
+    QTest::addColumn<QString>("screens");   // QT_SCREEN_SCALE_FACTORS; empty: not set
+    QTest::addColumn<QString>("globalAfter");
+    QTest::addColumn<QString>("screensAfter");
+    QTest::addColumn<bool>("raised");
+
+    QTest::newRow("0.75") << "0.75" << "" << "1" << "" << true;
+    QTest::newRow("0.5") << "0.5" << "" << "1" << "" << true;
+    QTest::newRow("0.25, the smallest accepted") << "0.25" << "" << "1" << "" << true;
+    QTest::newRow("0.2: left to be refused") << "0.2" << "" << "0.2" << "" << false;
+    QTest::newRow("1") << "1" << "" << "1" << "" << false;
+    QTest::newRow("1.5") << "1.5" << "" << "1.5" << "" << false;
+    QTest::newRow("none") << "" << "" << "" << "" << false;
+    QTest::newRow("a screen at 0.75") << "" << "0.75" << "" << "1" << true;
+    QTest::newRow("a named screen at 0.5 beside one at 1.5") << "" << "HDMI-1=0.5;DP-1=1.5" << ""
+                                                              << "HDMI-1=1;DP-1=1.5" << true;
+    QTest::newRow("2 on a screen at 0.4: the screen to 0.5") << "2" << "0.4" << "2" << "0.5" << true;
+    QTest::newRow("0.75 on screens at 2 and 1: the second to 1") << "0.75" << "HDMI-1=2;DP-1=1" << "0.75"
+                                                                  << "HDMI-1=2;DP-1=1.3333333333333333" << true;
+    QTest::newRow("0.75 on a screen at 2: 1.5, left") << "0.75" << "2" << "0.75" << "2" << false;
+}
+
+void TestFractional::factorsBelowOneRaised()
+{
+    QFETCH(QString, global);
+    QFETCH(QString, screens);
+    QFETCH(QString, globalAfter);
+    QFETCH(QString, screensAfter);
+    QFETCH(bool, raised);
+
+    const QByteArray keptGlobal = qgetenv("QT_SCALE_FACTOR");
+    const QByteArray keptScreens = qgetenv("QT_SCREEN_SCALE_FACTORS");
+    const auto set = [](const char *name, const QString &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    set("QT_SCALE_FACTOR", global);
+    set("QT_SCREEN_SCALE_FACTORS", screens);
+    const bool result = Shell::ShowWholeBelowRatioOne(0.25);
+    const QString globalNow = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const QString screensNow = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
+    set("QT_SCALE_FACTOR", QString::fromLocal8Bit(keptGlobal));
+    set("QT_SCREEN_SCALE_FACTORS", QString::fromLocal8Bit(keptScreens));
+
+    QCOMPARE(result, raised);
+    QCOMPARE(globalNow, globalAfter);
+    QCOMPARE(screensNow, screensAfter);
 }
 
 QTEST_MAIN(TestFractional)

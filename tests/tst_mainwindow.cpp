@@ -89,7 +89,7 @@ void TestMainWindow::windowIsFixedWithoutMaximise()
 void TestMainWindow::clockTimerStoredDisabled()
 {
     TForm1 form;
-    QCOMPARE(form.findChild<QTimer *>(QStringLiteral("ClockTimer")), &ClockTimerOf(form));
+    QCOMPARE(form.findChild<TTimer *>(QStringLiteral("ClockTimer")), &ClockTimerOf(form));
     QVERIFY(!ClockTimerOf(form).isActive());
     QCOMPARE(ClockTimerOf(form).interval(), 10000);
 }

@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QPainter>
 #include <QPointer>
-#include <QProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -19,27 +18,17 @@
 
 namespace {
 
-// Tells whether a running timer was restarted. Qt restarts a running timer
-// in start() and in setInterval(), even to the same interval, and hands it
-// back the id it has just freed, so neither the id nor, at one millisecond,
-// the remaining time can tell. But start() and stop() notify the "active"
-// property, and setInterval() drops any binding on "interval".
+// Tells whether a running timer was restarted: started again, or given an
+// interval (even the same one), each of which begins a new phase.
 class RestartWatch {
 public:
-    explicit RestartWatch(QTimer *timer) : timer(timer)
-    {
-        timer->bindableInterval().setBinding([interval = timer->interval()] { return interval; });
-        notifier = timer->bindableActive().addNotifier([this] { ++activeChanges; });
-    }
-    RestartWatch(const RestartWatch &) = delete;
-    RestartWatch &operator=(const RestartWatch &) = delete;
+    explicit RestartWatch(const TTimer *timer) : timer(timer), startsBefore(timer->Starts()) {}
 
-    bool Restarted() const { return activeChanges > 0 || !timer->bindableInterval().hasBinding(); }
+    bool Restarted() const { return timer->Starts() != startsBefore; }
 
 private:
-    QTimer *timer;
-    int activeChanges = 0;
-    QPropertyNotifier notifier;
+    const TTimer *timer;
+    int startsBefore;
 };
 
 } // namespace

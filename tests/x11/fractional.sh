@@ -4,6 +4,10 @@
 # device pixels are the table's green, then the outline's one colour, then
 # the white margin, with no blend of them; and after a deal, which repaints
 # only the cards, the table is what a full repaint shows.
+# At 75 and 50 %, which Qt 6.4 cannot paint, the game is shown whole at its
+# own size with one line on stderr: the window of 777 x 555, all thirteen
+# places with their 1x pictures where they lie at 1x, a click on the ninth
+# upper card picks that card, and the menu's words are whole.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 ARTGEN=${ZALMER_BINARY_DIR:-}/tools/artgen/artgen
@@ -148,6 +152,64 @@ for FACTOR in 1.25 1.5 1.75; do
     }
     wait_for 10 same_after_full_pass ||
         flunk "$FACTOR: expected the table after the deal to be what a full repaint shows; they differ"
+    stop_pid "$ZPID"
+    ZPID=
+done
+
+# Pixels of pure white in place N's card (the faces' margins have them).
+white_in_place() {
+    count_of FFFFFF "${PLACE_X[$1]}" "${PLACE_Y[$1]}" "$CARD_W" "$CARD_H"
+}
+
+FACTOR=1
+draw_pictures
+for SMALL in 0.75 0.5; do
+    log "factor $SMALL: shown at 1"
+    ZALMER_ENV=(QT_SCALE_FACTOR="$SMALL")
+    zalmer_start
+    pointer_away
+    [ "$MAIN_OW" -eq 777 ] && [ "$MAIN_OH" -eq 555 ] ||
+        flunk "$SMALL: expected the window at its own size, 777x555 with its frame; it is ${MAIN_OW}x${MAIN_OH}"
+    told=$(grep -c 'scale below 1' "$WORK/zalmer.log")
+    [ "$told" -eq 1 ] ||
+        flunk "$SMALL: expected one line on stderr saying the game is shown at 1; found $told: $(cat "$WORK/zalmer.log")"
+    check_cards "$SMALL, the first deal"
+    [ "$SMALL" = 0.5 ] && keep "deal-at-$SMALL"
+    menu_items
+    [ "${MENU_X[2]}" -lt "$MAIN_CW" ] ||
+        flunk "$SMALL: expected the three menu captions inside the window; the last is at x=${MENU_X[2]} of $MAIN_CW"
+    menu_click "$MENU_GAME"
+    wait_for 5 find_popup || fail "$SMALL: expected the Игра menu to open on a click"
+    # Both entries lie whole inside the drop-down: dark text in its upper and
+    # lower half, ending before its right edge.
+    grab
+    keep "menu-at-$SMALL"
+    for half in 0 1; do
+        ink=$(pixels_txt "$(root_crop "$PX" $((PY + half * PH / 2)) "$PW" $((PH / 2)))" |
+            awk -F'[ :,()]+' 'NR > 1 && $3 + $4 + $5 < 300 { if ($1 > r) r = $1; n++ } END { print n + 0, r + 0 }')
+        read -r dark right <<<"$ink"
+        [ "$dark" -gt 20 ] && [ "$right" -lt $((PW - 6)) ] ||
+            flunk "$SMALL: expected entry $((half + 1)) of the Игра menu whole inside it (${PW}x${PH}); dark pixels $dark, the last at x=$right"
+    done
+    xdotool key Escape
+    wait_for 5 popup_closed || fail "$SMALL: expected the Игра menu to close on Escape"
+
+    # The pick is shown once the keyboard is in use: a click on the ninth
+    # upper card, then an arrow key, veils that card and no other.
+    grab_main
+    [ "$(white_in_place 8)" -gt 0 ] || fail "$SMALL: expected white in the ninth upper card before the click"
+    click_place 8
+    pointer_away
+    key_to "$MAIN_WIN" Right
+    veiled() {
+        grab_main
+        [ "$(white_in_place 8)" -eq 0 ]
+    }
+    wait_for 5 veiled || flunk "$SMALL: expected the ninth upper card picked (veiled once a key is used); it is not"
+    for i in 0 1 2 3 4 5 6 7; do
+        [ "$(white_in_place "$i")" -gt 0 ] || flunk "$SMALL: expected upper card $((i + 1)) not picked; it is veiled"
+    done
+    [ "$SMALL" = 0.5 ] && keep "picked-at-$SMALL"
     stop_pid "$ZPID"
     ZPID=
 done

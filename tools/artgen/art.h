@@ -216,8 +216,9 @@ QImage drawTile(double scale);
 // edges stay exactly as drawn).
 QImage toIndexed8(const QImage &rgb);
 
-// The About picture: 145 x 194 (times scale), RGB888.
-QImage drawAbout(int scale);
+// The About picture: 145 x 194 (times scale, rounded up), RGB888. At 1 and
+// 2 the stored pictures; the game draws it for other ratios at run time.
+QImage drawAbout(double scale);
 // The sea view with the island fortress, filling `rect` (logical units).
 struct SeaScene {
     double horizon = 0.5;      // fraction of the height

@@ -329,9 +329,11 @@ void drawSeaScene(QImage &img, double scale, const QRectF &rect, const SeaScene 
     }
 }
 
-QImage drawAbout(int scale)
+QImage drawAbout(double scale)
 {
-    QImage img(145 * scale, 194 * scale, QImage::Format_RGB32);
+    // Rounded up: the sky and the sea reach into the last, partly covered
+    // device pixels.
+    QImage img(int(std::ceil(145 * scale)), int(std::ceil(194 * scale)), QImage::Format_RGB32);
     img.fill(Qt::black);
     SeaScene scene;
     scene.horizon = 0.53;
