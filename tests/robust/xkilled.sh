@@ -17,14 +17,7 @@ zalmer=$1
 rounds=${2:-40}
 ulimit -c 0   # a crash must not leave a core file in the build tree
 
-work=$(mktemp -d)
-cleanup() {
-    xsession_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
+xsession_scratch
 
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 

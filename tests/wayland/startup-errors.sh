@@ -22,14 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../x11/session.sh"
 zalmer=$1
 export LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
-cleanup() {
-    xsession_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
+xsession_scratch
 
 # expect WHAT LINES REGEX ENV...: runs the program with only ENV (besides a
 # private home) and expects exit code 1 within 10 s and at most LINES lines

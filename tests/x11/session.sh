@@ -247,3 +247,12 @@ xsession_stop() {
     xsession_record_pids
     return 0
 }
+
+# xsession_scratch: a scratch folder ($work) with a private runtime folder
+# and a home, gone with the X session when the script ends.
+xsession_scratch() {
+    work=$(mktemp -d)
+    trap 'xsession_stop; rm -rf "$work"' EXIT
+    mkdir -p "$work/runtime" "$work/home"
+    chmod 700 "$work/runtime"
+}
