@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # the X event structures the program reads when another client destroys its window
   libxcb1-dev
+  # the start-up's questions to the D-Bus buses, at any address form
+  libdbus-1-dev
   qt6-base-dev qt6-base-dev-tools
   # Qt's own texts in Russian
   qt6-translations-l10n

@@ -1,31 +1,5 @@
 #pragma once
 
-#include <string>
-
-struct xcb_connection_t;
-
-// Connects a socket to a Unix socket's name; '@' first names an abstract
-// one. Start-up's probes of the display use it too.
-bool ConnectUnix(int fd, const std::string &name);
-
-// Before the application object: Qt's menu bar and accessibility wait for
-// the session bus without a deadline, so a bus that does not answer the
-// first line of D-Bus's authentication within a short deadline is left
-// out, as where there is none, with one line on stderr.
-void LeaveOutSilentSessionBus();
-
-// Once the application object exists and before the first window: where
-// there is no session bus at all, libdbus would launch one through the X
-// server (display: Qt's connection to it, null elsewhere); the program
-// asks for none then.
-void LaunchNoSessionBus(xcb_connection_t *display);
-
-// Before anything asks whether accessibility is active (Qt's bridge then
-// connects to the accessibility bus without a deadline): the bus is asked
-// first, at the address the bridge would use, and watched
-// (WatchAccessibilityBus), or left out with one line on stderr.
-void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display);
-
 // Screen readers hear the keys through Qt's accessibility bridge, which
 // hands every key to the accessibility bus and delivers it to the game only
 // when the bus answers. When that bus dies or stops answering, the bridge
@@ -44,3 +18,8 @@ void WatchAccessibilityBus();
 // then, and each telling would only wait in memory. A reader that was only
 // slow with a key leaves this false.
 bool AccessibilityBusFailing();
+
+// Qt's bridge is given a closed connection in place of a bus that did not
+// answer at start-up: keys go straight to the game for the run, and
+// nothing is told.
+void LeaveOutAccessibilityBus();

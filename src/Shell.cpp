@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -222,48 +223,75 @@ bool PainterScalesBelowOne()
     return qFuzzyCompare(painter.deviceTransform().m11(), Probe);
 }
 
-double NumberOr(const QString &text, double otherwise)
+// A number as Qt reads these variables: QString::toDouble.
+std::optional<double> Number(QStringView text)
 {
     bool number = false;
     const double value = text.toDouble(&number);
-    return number && value > 0.0 ? value : otherwise;
+    return number ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace
 
+bool ShowsWholeAt(qreal ratio)
+{
+    return ratio >= 1.0 || PainterScalesBelowOne();
+}
+
+// Read as Qt 6.4 reads them: a screen's ratio is QT_SCALE_FACTOR (when it
+// is a number) times its entry in QT_SCREEN_SCALE_FACTORS, or else times
+// the factor of its own DPI (QT_FONT_DPI included), which Qt keeps at 1 or
+// above. Entries are split at ';'; one with '=' names a screen by the text
+// before the last '=', one without is the next screen in order; entries
+// whose factor is no number above 0 are skipped and take no place in the
+// order.
+ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double smallest)
+{
+    const auto raised = [smallest](double ratio) { return ratio >= smallest && ratio < 1.0; };
+    const double global = Number(globalText).value_or(1.0);
+    // The screens no entry names are known only once Qt has connected: the
+    // global factor alone can bring them below 1, so it is what is raised,
+    // and each entry keeps the ratio it gave its screen, itself raised to 1
+    // when it was below.
+    const double newGlobal = raised(global) ? 1.0 : global;
+    ScaleFactors result{newGlobal == global ? globalText : QStringLiteral("1"), screensText, false};
+    if (screensText.isNull()) {
+        result.raised = newGlobal != global;
+        return result;
+    }
+    QStringList entries;
+    for (const QStringView entry : QStringView(screensText).split(QLatin1Char(';'))) {
+        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
+        const std::optional<double> factor = Number(entry.mid(equals + 1));
+        if (!factor || *factor <= 0.0) {
+            entries << entry.toString();
+            continue;
+        }
+        const double ratio = global * *factor;
+        const double newFactor = (raised(ratio) ? 1.0 : ratio) / newGlobal;
+        entries << (newFactor == *factor ? entry.toString()
+                                         : entry.left(equals + 1).toString() + QString::number(newFactor, 'g', 17));
+    }
+    result.screens = entries.join(QLatin1Char(';'));
+    result.raised = newGlobal != global || result.screens != screensText;
+    return result;
+}
+
 bool ShowWholeBelowRatioOne(double smallest)
 {
-    const auto raised = [smallest](double factor) { return factor >= smallest && factor < 1.0; };
-    const QString globalText = qEnvironmentVariable("QT_SCALE_FACTOR");
-    const QString screensText = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
-    double global = NumberOr(globalText, 1.0);
-    // Per screen, "1.5;0.75" or "HDMI-1=1.5;DP-1=0.75": each screen's factor
-    // times the global one. Without them the global one alone decides: Qt 6
-    // keeps the factor it reads from a screen's settings at 1 or above.
-    QStringList screens = screensText.isEmpty() ? QStringList() : screensText.split(QLatin1Char(';'));
-    bool globalRaised = false;
-    bool screenRaised = false;
-    if (screens.isEmpty() && raised(global)) {
-        global = 1.0;
-        globalRaised = true;
-    }
-    for (QString &entry : screens) {
-        const qsizetype equals = entry.lastIndexOf(QLatin1Char('='));
-        const double factor = NumberOr(entry.mid(equals + 1), 0.0);
-        if (factor > 0.0 && raised(global * factor)) {
-            entry = entry.left(equals + 1) + QString::number(1.0 / global, 'g', 17);
-            screenRaised = true;
-        }
-    }
-    if ((!globalRaised && !screenRaised) || PainterScalesBelowOne())
+    const QString globalText = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
+    const QString screensText =
+        qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS") ? qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS") : QString();
+    const ScaleFactors raised = ScaleFactorsRaisedToOne(globalText, screensText, smallest);
+    if (!raised.raised || PainterScalesBelowOne())
         return false;
     QStringList set;
-    if (globalRaised) {
-        qputenv("QT_SCALE_FACTOR", "1");
+    if (raised.global != globalText) {
+        qputenv("QT_SCALE_FACTOR", raised.global.toLocal8Bit());
         set << QStringLiteral("QT_SCALE_FACTOR=") + globalText;
     }
-    if (screenRaised) {
-        qputenv("QT_SCREEN_SCALE_FACTORS", screens.join(QLatin1Char(';')).toLocal8Bit());
+    if (raised.screens != screensText) {
+        qputenv("QT_SCREEN_SCALE_FACTORS", raised.screens.toLocal8Bit());
         set << QStringLiteral("QT_SCREEN_SCALE_FACTORS=") + screensText;
     }
     std::fprintf(stderr, "zalmer: Qt %s shows only part of each window at a scale below 1 (%s); the game is shown at 1\n",

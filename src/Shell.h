@@ -52,10 +52,21 @@ void KeepOuterSize(QWidget &window, QSize outer);
 // part. Where painters do not scale below 1, the factors the environment
 // sets (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS) that would bring a screen
 // from `smallest` up to below 1 are raised so that it is 1, and one line on
-// stderr says so: the game is shown whole, at its own size, as on a screen
-// of ratio 1. Call before the application object exists. True when it
+// stderr says so. Call before the application object exists. True when it
 // raised a factor.
 bool ShowWholeBelowRatioOne(double smallest);
+
+// The variables' texts as ShowWholeBelowRatioOne sets them (a null text:
+// not set); raised when either changed.
+struct ScaleFactors {
+    QString global;
+    QString screens;
+    bool raised;
+};
+ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double smallest);
+
+// Whether this Qt paints a window whole at that device pixel ratio.
+bool ShowsWholeAt(qreal ratio);
 
 // Shows a window with its outer size centred on the desktop: left and top
 // are (desktop - outer) / 2, raised to 0.

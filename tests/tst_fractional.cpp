@@ -262,6 +262,7 @@ void TestFractional::factorsBelowOneRaised_data()
 
     QTest::newRow("0.75") << "0.75" << "" << "1" << "" << true;
     QTest::newRow("0.5") << "0.5" << "" << "1" << "" << true;
+    QTest::newRow("0.5 between spaces, a number to Qt") << " 0.5 " << "" << "1" << "" << true;
     QTest::newRow("0.25, the smallest accepted") << "0.25" << "" << "1" << "" << true;
     QTest::newRow("0.2: left to be refused") << "0.2" << "" << "0.2" << "" << false;
     QTest::newRow("1") << "1" << "" << "1" << "" << false;
@@ -271,9 +272,16 @@ void TestFractional::factorsBelowOneRaised_data()
     QTest::newRow("a named screen at 0.5 beside one at 1.5") << "" << "HDMI-1=0.5;DP-1=1.5" << ""
                                                               << "HDMI-1=1;DP-1=1.5" << true;
     QTest::newRow("2 on a screen at 0.4: the screen to 0.5") << "2" << "0.4" << "2" << "0.5" << true;
-    QTest::newRow("0.75 on screens at 2 and 1: the second to 1") << "0.75" << "HDMI-1=2;DP-1=1" << "0.75"
-                                                                  << "HDMI-1=2;DP-1=1.3333333333333333" << true;
-    QTest::newRow("0.75 on a screen at 2: 1.5, left") << "0.75" << "2" << "0.75" << "2" << false;
+    // The global factor also reaches the screens no entry names.
+    QTest::newRow("0.75 on screens at 2 and 1: 1.5 and 1, the others 1") << "0.75" << "HDMI-1=2;DP-1=1" << "1"
+                                                                          << "HDMI-1=1.5;DP-1=1" << true;
+    QTest::newRow("0.75 on a first screen at 2: 1.5, the others 1") << "0.75" << "2" << "1" << "1.5" << true;
+    QTest::newRow("0.5 beside empty entries") << "0.5" << ";;" << "1" << ";;" << true;
+    QTest::newRow("0.5 beside an entry that is no number") << "0.5" << "abc" << "1" << "abc" << true;
+    QTest::newRow("0.5 beside a screen that may not be there") << "0.5" << "HDMI-1=2" << "1" << "HDMI-1=1" << true;
+    QTest::newRow("an entry that is no number takes no place") << "" << "abc;0.5" << "" << "abc;1" << true;
+    QTest::newRow("a name with '=' in it") << "" << "a=b=0.5" << "" << "a=b=1" << true;
+    QTest::newRow("0.2 on a screen at 4: 0.8, raised") << "0.2" << "4" << "0.2" << "5" << true;
 }
 
 void TestFractional::factorsBelowOneRaised()
