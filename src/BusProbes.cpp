@@ -29,6 +29,12 @@ namespace {
 // stopped one never does, and Qt would wait for it without a deadline.
 constexpr int BusAnswerMs = 400;
 
+// Qt's accessibility bridge asks the session bus for the accessibility bus
+// once, when the first widget is made, and never again: a session bus left
+// out costs screen readers the whole run. A session bus that stalls is
+// therefore given this long to come back before the first window.
+constexpr int SessionBusGraceMs = 1000;
+
 // What the asking thread found, shared with a caller that may have stopped
 // waiting for it.
 struct BusQuestion {
@@ -211,7 +217,7 @@ BusAnswer AskBus(const std::string &address, int deadlineMs)
 void LeaveOutSilentSessionBus()
 {
     const std::string address = SessionBusAddress();
-    if (address.empty() || AskBus(address, BusAnswerMs) != BusAnswer::Silent)
+    if (address.empty() || AskBus(address, SessionBusGraceMs) != BusAnswer::Silent)
         return;
     std::fprintf(stderr, "zalmer: the session bus (%s) does not answer; the game starts without it\n", address.c_str());
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
@@ -227,23 +233,20 @@ void LaunchNoSessionBus(xcb_connection_t *display)
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-// Qt's bridge takes AT_SPI_BUS_ADDRESS first, then the root window's
-// address, then the session bus's answer; without a session bus it looks
-// no further, so the root window's address is handed to it then.
+// The address the bridge uses: AT_SPI_BUS_ADDRESS, else the one the X
+// display names, else the session bus's answer.
 void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display)
 {
-    const std::string given = qEnvironmentVariable("AT_SPI_BUS_ADDRESS").toStdString();
-    const std::string onDisplay = given.empty() && display ? RootWindowBusAddress(display) : std::string();
-    const std::string address = !given.empty()      ? given
-                                : !onDisplay.empty() ? onDisplay
-                                                     : SessionBusAccessibilityAddress();
+    std::string address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS").toStdString();
+    if (address.empty() && display)
+        address = RootWindowBusAddress(display);
+    if (address.empty())
+        address = SessionBusAccessibilityAddress();
     if (!address.empty() && AskBus(address, BusAnswerMs) == BusAnswer::Silent) {
         std::fprintf(stderr, "zalmer: the accessibility bus (%s) does not answer; the game starts without it\n",
                      address.c_str());
         LeaveOutAccessibilityBus();
         return;
     }
-    if (!onDisplay.empty() && QtHasNoSessionBus())
-        qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(onDisplay));
     WatchAccessibilityBus();
 }

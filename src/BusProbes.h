@@ -19,8 +19,8 @@ enum class BusAnswer {
 // handshake, on a thread of its own, and waits for it at most deadlineMs.
 BusAnswer AskBus(const std::string &address, int deadlineMs);
 
-// Before the application object: a session bus that stays silent is left
-// out, as where there is none, with one line on stderr.
+// Before the application object: a session bus that stays silent for a
+// second is left out, as where there is none, with one line on stderr.
 void LeaveOutSilentSessionBus();
 
 // Once the application object exists and before the first window: where
@@ -32,7 +32,5 @@ void LaunchNoSessionBus(xcb_connection_t *display);
 // Before anything asks whether accessibility is active (Qt's bridge then
 // connects to the accessibility bus without a deadline): the bus is asked
 // first, at the address the bridge would use, then watched through the
-// game (WatchAccessibilityBus), or left out with one line on stderr. Where
-// Qt has no session bus, the bridge is pointed at the accessibility bus the
-// X display names, so that screen readers still reach the game.
+// game (WatchAccessibilityBus), or left out with one line on stderr.
 void WatchOrLeaveOutAccessibilityBus(xcb_connection_t *display);

@@ -1,6 +1,8 @@
 # Start-up beside what does not answer or fails on its own: a session bus
-# whose daemon is stopped, a socket that takes connections and never
-# answers, an accessibility bus stopped while a screen reader's settings ask
+# whose daemon is stopped, for good or for a moment; buses that never finish
+# the handshake, at every form of address (a list, TCP, an abstract socket,
+# escaped bytes; silent from the start or after the first authentication
+# line); an accessibility bus stopped while a screen reader's settings ask
 # for it; a compositor socket that hangs up at once; a library that writes
 # its reason and aborts while the display is opened. The window comes
 # (within 10 s, with one line saying what was left out), or the program
@@ -44,17 +46,35 @@ grep -q '^zalmer: the session bus .* does not answer; the game starts without it
 close_and_check "session bus stopped"
 kill -CONT "$frozen"
 
-# A socket that takes connections (the kernel's backlog) and never reads.
-"${XSESSION_TIE[@]}" python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(8)
-time.sleep(3600)' "$WORK/mute-bus" &
-mute=$!
-on_exit "stop_pid $mute"
-wait_for 5 test -S "$WORK/mute-bus" || fail "no mute socket"
-ZALMER_ENV=(DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/mute-bus")
-window_within 10 "session bus socket that never answers"
-close_and_check "session bus socket that never answers"
+# Buses that never finish the handshake, at each form of address the D-Bus
+# specification allows: the window comes at once, with the one line.
+# quiet_bus MODE WHERE: tests/robust/quiet_bus.py started; sets QUIET_ADDRESS.
+quiet_buses=0
+quiet_bus() {
+    local told=$WORK/quiet-address-$((++quiet_buses))
+    "${XSESSION_TIE[@]}" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/quiet_bus.py" "$1" "$2" \
+        >"$told" 2>"$WORK/quiet.log" &
+    on_exit "stop_pid $!"
+    wait_for 5 test -s "$told" || fail "quiet_bus.py $1 $2 did not start: $(cat "$WORK/quiet.log")"
+    QUIET_ADDRESS=$(head -1 "$told")
+}
+# quiet_start WHAT ADDRESS: the window within 5 s and the one line; closed.
+quiet_start() {
+    ZALMER_ENV=(DBUS_SESSION_BUS_ADDRESS="$2")
+    window_within 5 "$1"
+    grep -qxF "zalmer: the session bus ($2) does not answer; the game starts without it" "$WORK/zalmer.log" ||
+        flunk "$1: expected the one line about the session bus at $2; stderr: $(cat "$WORK/zalmer.log")"
+    close_and_check "$1"
+}
+quiet_bus silent "path:$WORK/mute-bus"
+mute=$QUIET_ADDRESS
+quiet_start "a socket that takes connections and never reads" "$mute"
+quiet_start "a list whose first entry is gone" "unix:path=$WORK/gone;$mute"
+quiet_start "the socket's path with escaped bytes" "unix:path=${WORK//\//%2f}%2fmute-bus"
+quiet_bus silent tcp
+quiet_start "a TCP port that never answers" "$QUIET_ADDRESS"
+quiet_bus after-auth "abstract:zalmer-quiet-$$"
+quiet_start "a bus that answers the first authentication line, then falls silent" "$QUIET_ADDRESS"
 
 # ---- an accessibility bus that does not answer at start-up ------------------------
 
@@ -76,6 +96,19 @@ in_tree() { atspi_query extents frame "$MAIN_TITLE" >/dev/null 2>&1; }
 wait_for 10 in_tree || flunk "accessibility bus answering: the game is not in the AT-SPI tree"
 [ -s "$WORK/zalmer.log" ] && flunk "accessibility bus answering: expected nothing on stderr; got $(head -c 300 "$WORK/zalmer.log")"
 close_and_check "accessibility bus answering"
+
+# The session bus stopped for a moment while the game starts: the window
+# comes as soon as the bus answers, and screen readers find the game.
+session_daemon=${A11Y_PIDS[0]}
+kill -STOP "$session_daemon"
+on_exit "kill -CONT $session_daemon 2>/dev/null"
+ZALMER_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+(sleep 0.45 && kill -CONT "$session_daemon") &
+window_within 3 "session bus stopped for 450 ms"
+kill -CONT "$session_daemon"
+wait_for 10 in_tree ||
+    flunk "session bus stopped for 450 ms: the game is not in the AT-SPI tree; stderr: $(cat "$WORK/zalmer.log")"
+close_and_check "session bus stopped for 450 ms"
 a11y_stop
 unset DBUS_SESSION_BUS_ADDRESS
 
