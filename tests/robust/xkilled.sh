@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The X server killed at a random moment while the program starts (0 to
 # 300 ms after its exec, a few dozen rounds): every round ends with exit
-# code 1 and the program's own line last on stderr, never silence, within
-# 10 s. The one crash allowed is Qt's own, inside its set-up of the
+# code 1 and the program's own line last on stderr, never silence and never
+# advice for a broken installation, within 10 s. The one crash allowed is Qt's own, inside its set-up of the
 # connection, and only with what it said and the program's line saying so.
 #
 # Usage: xkilled.sh ZALMER [ROUNDS]
@@ -41,6 +41,8 @@ for ((round = 1; round <= rounds; round++)); do
         echo "round $round (killed after $delay ms): Qt crashed in its set-up, exit code $status: $(tr '\n' '|' <"$work/err")"
     elif [ "$status" -ne 1 ] || [[ $last != zalmer:* ]]; then
         flunk "round $round (killed after $delay ms): exit code $status, want 1 with the program's line last; stderr: $(head -c 600 "$work/err" | tr '\n' '|')"
+    elif grep -q 'Reinstalling\|cannot start a window system' "$work/err"; then
+        flunk "round $round (killed after $delay ms): advice for a broken installation where the display went away: $(head -c 600 "$work/err" | tr '\n' '|')"
     fi
 done
 for status in "${!outcomes[@]}"; do

@@ -2,7 +2,8 @@
 # The program when Qt cannot set up its window system. A missing display
 # (X11 or Wayland) gets the one short line about the display; an X server
 # that refuses the cookie gets what the X library says and a line about the
-# display's authorisation; any other failure gets Qt's own words and a line
+# display's authorisation; a screen the X server does not have and a name
+# xcb cannot read get a line saying so; any other failure gets Qt's own words and a line
 # naming the setting; a platform with no screen and a scale factor Qt cannot
 # use, or at which the window fits no screen, get one line naming the
 # setting. The exit code is 1 in every case, and nothing hangs. The factors
@@ -86,6 +87,17 @@ for xauthority in /dev/null "$work/wrong-xauthority"; do
     grep -q 'desktop session' "$work/err" && flunk "refused cookie: the line sends the player to a desktop session"
     [ "$(wc -l <"$work/err")" -ge 2 ] || flunk "refused cookie ($xauthority): the X library's own reason is missing"
 done
+
+# What the X server itself answers: a screen it does not have, a name xcb
+# cannot read, a TCP port nobody serves (the server listens on its local
+# socket only).
+expect "X display $served.5, a screen the server does not have" 1 \
+    "^zalmer: the X server of the display $served.5 has no screen 5$" DISPLAY="$served.5" XAUTHORITY="$work/xauthority"
+expect "X display name ${served}x that xcb cannot read" 1 "^zalmer: the display name DISPLAY=${served}x cannot be read$" \
+    DISPLAY="${served}x" XAUTHORITY="$work/xauthority"
+expect "X display localhost$served, by TCP where nothing listens" 1 \
+    "^zalmer: cannot open the display localhost$served; start it from a desktop session$" \
+    DISPLAY="localhost$served" XAUTHORITY="$work/xauthority"
 
 echo "== a platform with no screen"
 expect "QT_QPA_PLATFORM=linuxfb with no frame buffer" 4 \
