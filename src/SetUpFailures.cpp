@@ -323,12 +323,13 @@ void Messages(QtMsgType type, const QMessageLogContext &context, const QString &
         // object cannot be taken down.
         std::_Exit(1);
     }
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        ProcessEnd::NoticeWarning();
     if (InSetUp && PlatformChatter(type, context.category))
         Hold(type, context.category, message);
     else
         PassOn(type, context.category, message);
+    // Last: whatever passing the message on made is older than the handler.
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        ProcessEnd::NoticeWarning();
 }
 
 bool UsableScale(qreal factor)

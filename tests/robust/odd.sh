@@ -2,7 +2,8 @@
 # locale, ten thousand arguments, arguments that are not UTF-8, a Wayland
 # display named but missing, no session bus, no display, a display that
 # does not answer, its window destroyed by another X client, and an X
-# server that dies under it. It either comes up as usual or ends quickly
+# server that dies under it (also after 300 warnings from Qt and both
+# dialogs opened: its own exit handler still runs first). It either comes up as usual or ends quickly
 # with a non-zero exit code; it never hangs. Without a session bus it
 # leaves nothing behind: no process, no file; with one (by its address, in
 # the runtime folder, or registered on the X display) it uses it.
@@ -236,4 +237,32 @@ x11_start
 start_with_clock
 settings_open
 kill_x_server "X server killed under a dialog with the clock on"
+xsession_stop
+
+# After 300 warnings from Qt (a client message it does not know, each) and
+# both dialogs opened and closed (what they make first is destroyed at
+# exit): the program's exit handler still runs ahead of every static
+# destructor, which late_destructors.so would tell.
+[ -n "${ZALMER_LATE_DESTRUCTORS:-}" ] || fail "ZALMER_LATE_DESTRUCTORS (the library that tells static destructors) is not set"
+x11_start
+odd_start env LD_PRELOAD="$ZALMER_LATE_DESTRUCTORS" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$ZALMER"
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/client_messages.py" "$MAIN_WIN" 300 ||
+    fail "client_messages.py could not send to window $MAIN_WIN"
+warned() { [ "$(grep -c 'Unhandled client message' "$WORK/stderr")" -ge 300 ]; }
+wait_for 10 warned || fail "expected 300 warnings from Qt; stderr holds $(grep -c 'Unhandled client message' "$WORK/stderr")"
+table_origin
+settings_open
+settings_accept
+wait_for 5 settings_closed || fail "expected the settings dialog to close on OK"
+menu_pick "$MENU_HELP" 1
+wait_for 5 find_other_window "$ABOUT_TITLE" || fail "expected the About box within 5 s of Справка -> О пасьянсе"
+close_by_keyboard "$OTHER_WIN"
+about_closed() { [ -z "$(windows_titled "$ABOUT_TITLE")" ]; }
+wait_for 5 about_closed || fail "expected the About box to close on alt+F4"
+kill_x_server "X server killed after 300 warnings and both dialogs"
+[ "$EXIT_CODE" -eq 1 ] || flunk "X server killed after 300 warnings and both dialogs: expected exit code 1; got $EXIT_CODE"
+grep -q '^late_destructors:' "$WORK/stderr" &&
+    flunk "X server killed after 300 warnings and both dialogs: $(grep -c '^late_destructors:' "$WORK/stderr") static destructor(s) ran before the program's exit handler"
+[[ $(tail -n1 "$WORK/stderr") == "zalmer: the connection to the display "*" broke; the game ends" ]] ||
+    flunk "X server killed after 300 warnings and both dialogs: expected the program's line last; stderr ends: $(tail -n3 "$WORK/stderr")"
 finish

@@ -667,9 +667,10 @@ find_popup() {
     return 1
 }
 
-# ---- the settings dialog -------------------------------------------------------
+# ---- the settings dialog and the About box ------------------------------------------
 
 SETTINGS_TITLE='Настройки пасьянса'
+ABOUT_TITLE='О пасьянсе'
 
 # settings_open: Настройки on the menu bar; waits for the dialog and sets
 # SETTINGS and the origin of its client area DX DY (root coordinates).

@@ -6,7 +6,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
-ABOUT_TITLE='О пасьянсе'
 WHITE=FFFFFF
 
 x11_start
