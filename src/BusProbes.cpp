@@ -58,9 +58,11 @@ bool BusRegisters(const std::string &address)
     bool registered = false;
     if (connection) {
         dbus_connection_set_exit_on_disconnect(connection, false);
-        DBusMessage *hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-        DBusMessage *reply =
-            hello ? dbus_connection_send_with_reply_and_block(connection, hello, AskingThreadGivesUpMs, &error) : nullptr;
+        DBusMessage *hello =
+            dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
+        DBusMessage *reply = hello ? dbus_connection_send_with_reply_and_block(connection, hello,
+                                                                               AskingThreadGivesUpMs, &error)
+                                   : nullptr;
         registered = reply != nullptr;
         if (reply)
             dbus_message_unref(reply);

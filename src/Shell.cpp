@@ -279,9 +279,11 @@ ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &s
 
 bool ShowWholeBelowRatioOne(double smallest)
 {
-    const QString globalText = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
-    const QString screensText =
-        qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS") ? qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS") : QString();
+    const auto textOf = [](const char *name) {
+        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
+    };
+    const QString globalText = textOf("QT_SCALE_FACTOR");
+    const QString screensText = textOf("QT_SCREEN_SCALE_FACTORS");
     const ScaleFactors raised = ScaleFactorsRaisedToOne(globalText, screensText, smallest);
     if (!raised.raised || PainterScalesBelowOne())
         return false;
