@@ -4,8 +4,9 @@
 # device pixels are the table's green, then the outline's one colour, then
 # the white margin, with no blend of them; and after a deal, which repaints
 # only the cards, the table is what a full repaint shows.
-# At 75 and 50 %, which Qt 6.4 cannot paint, the game is shown whole at its
-# own size with one line on stderr: the window of 777 x 555, all thirteen
+# At 75 and 50 %, which Qt 6.4 cannot paint, also with screen factors Qt
+# ignores beside them, the game is shown whole at its own size with one
+# line on stderr: the window of 777 x 555, all thirteen
 # places with their 1x pictures where they lie at 1x, a click on the ninth
 # upper card picks that card, and the menu's words are whole.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
@@ -163,9 +164,12 @@ white_in_place() {
 
 FACTOR=1
 draw_pictures
-for SMALL in 0.75 0.5; do
-    log "factor $SMALL: shown at 1"
-    ZALMER_ENV=(QT_SCALE_FACTOR="$SMALL")
+# Also 50 % beside screen factors Qt ignores or gives to a screen that is
+# not there: Qt's global factor still reaches this screen.
+for SMALL in QT_SCALE_FACTOR=0.75 QT_SCALE_FACTOR=0.5 "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=;;" \
+    "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=abc" "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=HDMI-1=2"; do
+    log "$SMALL: shown at 1"
+    read -ra ZALMER_ENV <<<"$SMALL"
     zalmer_start
     pointer_away
     [ "$MAIN_OW" -eq 777 ] && [ "$MAIN_OH" -eq 555 ] ||
@@ -174,7 +178,7 @@ for SMALL in 0.75 0.5; do
     [ "$told" -eq 1 ] ||
         flunk "$SMALL: expected one line on stderr saying the game is shown at 1; found $told: $(cat "$WORK/zalmer.log")"
     check_cards "$SMALL, the first deal"
-    [ "$SMALL" = 0.5 ] && keep "deal-at-$SMALL"
+    [ "$SMALL" = QT_SCALE_FACTOR=0.5 ] && keep "deal-at-0.5"
     menu_items
     [ "${MENU_X[2]}" -lt "$MAIN_CW" ] ||
         flunk "$SMALL: expected the three menu captions inside the window; the last is at x=${MENU_X[2]} of $MAIN_CW"
@@ -183,7 +187,7 @@ for SMALL in 0.75 0.5; do
     # Both entries lie whole inside the drop-down: dark text in its upper and
     # lower half, ending before its right edge.
     grab
-    keep "menu-at-$SMALL"
+    [ "$SMALL" = QT_SCALE_FACTOR=0.5 ] && keep "menu-at-0.5"
     for half in 0 1; do
         ink=$(pixels_txt "$(root_crop "$PX" $((PY + half * PH / 2)) "$PW" $((PH / 2)))" |
             awk -F'[ :,()]+' 'NR > 1 && $3 + $4 + $5 < 300 { if ($1 > r) r = $1; n++ } END { print n + 0, r + 0 }')
@@ -209,7 +213,7 @@ for SMALL in 0.75 0.5; do
     for i in 0 1 2 3 4 5 6 7; do
         [ "$(white_in_place "$i")" -gt 0 ] || flunk "$SMALL: expected upper card $((i + 1)) not picked; it is veiled"
     done
-    [ "$SMALL" = 0.5 ] && keep "picked-at-$SMALL"
+    [ "$SMALL" = QT_SCALE_FACTOR=0.5 ] && keep "picked-at-0.5"
     stop_pid "$ZPID"
     ZPID=
 done
