@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -231,7 +232,41 @@ std::optional<double> Number(QStringView text)
     return number ? std::optional<double>(value) : std::nullopt;
 }
 
+// An integer as Qt reads QT_FONT_DPI and QT_ENABLE_HIGHDPI_SCALING: C's
+// prefixes allowed (0x90 is 144).
+std::optional<int> Integer(const QString &text)
+{
+    bool number = false;
+    const int value = text.toInt(&number, 0);
+    return number ? std::optional<int>(value) : std::nullopt;
+}
+
+// Qt's QT_SCALE_FACTOR_ROUNDING_POLICY, named in any case; pass-through
+// when unset or unknown.
+double Rounded(double factor, const QString &policy)
+{
+    const auto is = [&policy](const char *name) { return policy.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("Round"))
+        return std::round(factor);
+    if (is("Ceil"))
+        return std::ceil(factor);
+    if (is("Floor"))
+        return std::floor(factor);
+    if (is("RoundPreferFloor"))
+        return factor - std::floor(factor) < 0.75 ? std::floor(factor) : std::ceil(factor);
+    return factor;
+}
+
 } // namespace
+
+double OwnScreenFactor(const QString &fontDpi, const QString &enableHighDpi, const QString &roundingPolicy)
+{
+    constexpr double BaseDpi = 96;   // X11's and Wayland's logical DPI at factor 1
+    const std::optional<int> dpi = Integer(fontDpi);
+    if (!dpi || *dpi <= 0 || Integer(enableHighDpi).value_or(1) <= 0)
+        return 1.0;
+    return std::max(Rounded(*dpi / BaseDpi, roundingPolicy), 1.0);
+}
 
 bool ShowsWholeAt(qreal ratio)
 {
@@ -240,21 +275,20 @@ bool ShowsWholeAt(qreal ratio)
 
 // Read as Qt 6.4 reads them: a screen's ratio is QT_SCALE_FACTOR (when it
 // is a number) times its entry in QT_SCREEN_SCALE_FACTORS, or else times
-// the factor of its own DPI (QT_FONT_DPI included), which Qt keeps at 1 or
-// above. Entries are split at ';'; one with '=' names a screen by the text
-// before the last '=', one without is the next screen in order; entries
-// whose factor is no number above 0 are skipped and take no place in the
-// order.
-ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double smallest)
+// its own factor. Entries are split at ';'; one with '=' names a screen by
+// the text before the last '=', one without is the next screen in order;
+// entries whose factor is no number above 0 are skipped and take no place
+// in the order.
+ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double ownFactor,
+                                     double smallest)
 {
     const auto raised = [smallest](double ratio) { return ratio >= smallest && ratio < 1.0; };
     const double global = Number(globalText).value_or(1.0);
-    // The screens no entry names are known only once Qt has connected: the
-    // global factor alone can bring them below 1, so it is what is raised,
-    // and each entry keeps the ratio it gave its screen, itself raised to 1
-    // when it was below.
-    const double newGlobal = raised(global) ? 1.0 : global;
-    ScaleFactors result{newGlobal == global ? globalText : QStringLiteral("1"), screensText, false};
+    // Which screens no entry names is known only once Qt has connected: the
+    // global factor is set so that they come to 1, and each entry keeps the
+    // ratio it gave its screen, itself raised to 1 when it was below.
+    const double newGlobal = raised(global * ownFactor) ? 1.0 / ownFactor : global;
+    ScaleFactors result{newGlobal == global ? globalText : QString::number(newGlobal, 'g', 17), screensText, false};
     if (screensText.isNull()) {
         result.raised = newGlobal != global;
         return result;
@@ -284,7 +318,9 @@ bool ShowWholeBelowRatioOne(double smallest)
     };
     const QString globalText = textOf("QT_SCALE_FACTOR");
     const QString screensText = textOf("QT_SCREEN_SCALE_FACTORS");
-    const ScaleFactors raised = ScaleFactorsRaisedToOne(globalText, screensText, smallest);
+    const double own = OwnScreenFactor(textOf("QT_FONT_DPI"), textOf("QT_ENABLE_HIGHDPI_SCALING"),
+                                       textOf("QT_SCALE_FACTOR_ROUNDING_POLICY"));
+    const ScaleFactors raised = ScaleFactorsRaisedToOne(globalText, screensText, own, smallest);
     if (!raised.raised || PainterScalesBelowOne())
         return false;
     QStringList set;

@@ -57,13 +57,22 @@ void KeepOuterSize(QWidget &window, QSize outer);
 bool ShowWholeBelowRatioOne(double smallest);
 
 // The variables' texts as ShowWholeBelowRatioOne sets them (a null text:
-// not set); raised when either changed.
+// not set); raised when either changed. ownFactor: the factor Qt gives a
+// screen that no entry names (OwnScreenFactor).
 struct ScaleFactors {
     QString global;
     QString screens;
     bool raised;
 };
-ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double smallest);
+ScaleFactors ScaleFactorsRaisedToOne(const QString &globalText, const QString &screensText, double ownFactor,
+                                     double smallest);
+
+// The factor Qt 6.4 gives a screen of its own, as far as the environment
+// sets it before Qt has connected: QT_FONT_DPI over 96, rounded as
+// QT_SCALE_FACTOR_ROUNDING_POLICY says, never below 1; 1 when
+// QT_ENABLE_HIGHDPI_SCALING is 0. Without QT_FONT_DPI the screen's own DPI
+// is known only once Qt has connected, and is taken as 96 here.
+double OwnScreenFactor(const QString &fontDpi, const QString &enableHighDpi, const QString &roundingPolicy);
 
 // Whether this Qt paints a window whole at that device pixel ratio.
 bool ShowsWholeAt(qreal ratio);

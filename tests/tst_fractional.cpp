@@ -115,6 +115,8 @@ private slots:
     void passesOfPartsEqualAFullPass();
     void factorsBelowOneRaised_data();
     void factorsBelowOneRaised();
+    void ownScreenFactor_data();
+    void ownScreenFactor();
 
 private:
     std::unique_ptr<TForm1> form;
@@ -256,44 +258,53 @@ void TestFractional::factorsBelowOneRaised_data()
 {
     QTest::addColumn<QString>("global");    // QT_SCALE_FACTOR; empty: not set
     QTest::addColumn<QString>("screens");   // QT_SCREEN_SCALE_FACTORS; empty: not set
+    QTest::addColumn<QString>("fontDpi");   // QT_FONT_DPI; empty: not set
     QTest::addColumn<QString>("globalAfter");
     QTest::addColumn<QString>("screensAfter");
     QTest::addColumn<bool>("raised");
 
-    QTest::newRow("0.75") << "0.75" << "" << "1" << "" << true;
-    QTest::newRow("0.5") << "0.5" << "" << "1" << "" << true;
-    QTest::newRow("0.5 between spaces, a number to Qt") << " 0.5 " << "" << "1" << "" << true;
-    QTest::newRow("0.25, the smallest accepted") << "0.25" << "" << "1" << "" << true;
-    QTest::newRow("0.2: left to be refused") << "0.2" << "" << "0.2" << "" << false;
-    QTest::newRow("1") << "1" << "" << "1" << "" << false;
-    QTest::newRow("1.5") << "1.5" << "" << "1.5" << "" << false;
-    QTest::newRow("none") << "" << "" << "" << "" << false;
-    QTest::newRow("a screen at 0.75") << "" << "0.75" << "" << "1" << true;
-    QTest::newRow("a named screen at 0.5 beside one at 1.5") << "" << "HDMI-1=0.5;DP-1=1.5" << ""
+    QTest::newRow("0.75") << "0.75" << "" << "" << "1" << "" << true;
+    QTest::newRow("0.5") << "0.5" << "" << "" << "1" << "" << true;
+    QTest::newRow("0.5 between spaces, a number to Qt") << " 0.5 " << "" << "" << "1" << "" << true;
+    QTest::newRow("0.25, the smallest accepted") << "0.25" << "" << "" << "1" << "" << true;
+    QTest::newRow("0.2: left to be refused") << "0.2" << "" << "" << "0.2" << "" << false;
+    QTest::newRow("1") << "1" << "" << "" << "1" << "" << false;
+    QTest::newRow("1.5") << "1.5" << "" << "" << "1.5" << "" << false;
+    QTest::newRow("none") << "" << "" << "" << "" << "" << false;
+    QTest::newRow("a screen at 0.75") << "" << "0.75" << "" << "" << "1" << true;
+    QTest::newRow("a named screen at 0.5 beside one at 1.5") << "" << "HDMI-1=0.5;DP-1=1.5" << "" << ""
                                                               << "HDMI-1=1;DP-1=1.5" << true;
-    QTest::newRow("2 on a screen at 0.4: the screen to 0.5") << "2" << "0.4" << "2" << "0.5" << true;
+    QTest::newRow("2 on a screen at 0.4: the screen to 0.5") << "2" << "0.4" << "" << "2" << "0.5" << true;
     // The global factor also reaches the screens no entry names.
-    QTest::newRow("0.75 on screens at 2 and 1: 1.5 and 1, the others 1") << "0.75" << "HDMI-1=2;DP-1=1" << "1"
+    QTest::newRow("0.75 on screens at 2 and 1: 1.5 and 1, the others 1") << "0.75" << "HDMI-1=2;DP-1=1" << "" << "1"
                                                                           << "HDMI-1=1.5;DP-1=1" << true;
-    QTest::newRow("0.75 on a first screen at 2: 1.5, the others 1") << "0.75" << "2" << "1" << "1.5" << true;
-    QTest::newRow("0.5 beside empty entries") << "0.5" << ";;" << "1" << ";;" << true;
-    QTest::newRow("0.5 beside an entry that is no number") << "0.5" << "abc" << "1" << "abc" << true;
-    QTest::newRow("0.5 beside a screen that may not be there") << "0.5" << "HDMI-1=2" << "1" << "HDMI-1=1" << true;
-    QTest::newRow("an entry that is no number takes no place") << "" << "abc;0.5" << "" << "abc;1" << true;
-    QTest::newRow("a name with '=' in it") << "" << "a=b=0.5" << "" << "a=b=1" << true;
-    QTest::newRow("0.2 on a screen at 4: 0.8, raised") << "0.2" << "4" << "0.2" << "5" << true;
+    QTest::newRow("0.75 on a first screen at 2: 1.5, the others 1") << "0.75" << "2" << "" << "1" << "1.5" << true;
+    QTest::newRow("0.5 beside empty entries") << "0.5" << ";;" << "" << "1" << ";;" << true;
+    QTest::newRow("0.5 beside an entry that is no number") << "0.5" << "abc" << "" << "1" << "abc" << true;
+    QTest::newRow("0.5 beside a screen that may not be there") << "0.5" << "HDMI-1=2" << "" << "1" << "HDMI-1=1" << true;
+    QTest::newRow("an entry that is no number takes no place") << "" << "abc;0.5" << "" << "" << "abc;1" << true;
+    QTest::newRow("a name with '=' in it") << "" << "a=b=0.5" << "" << "" << "a=b=1" << true;
+    // A screen no entry names has the factor of QT_FONT_DPI.
+    QTest::newRow("0.5 at a font DPI of 192: 1 already") << "0.5" << "" << "192" << "0.5" << "" << false;
+    QTest::newRow("0.5 at a font DPI of 144: 0.75, to 1") << "0.5" << "" << "144" << "0.66666666666666663" << ""
+                                                           << true;
+    QTest::newRow("0.5 at a font DPI of 144, a screen at 4: 2, kept") << "0.5" << "4" << "144"
+                                                                       << "0.66666666666666663" << "3" << true;
+    QTest::newRow("0.2 on a screen at 4: 0.8, raised") << "0.2" << "4" << "" << "0.2" << "5" << true;
 }
 
 void TestFractional::factorsBelowOneRaised()
 {
     QFETCH(QString, global);
     QFETCH(QString, screens);
+    QFETCH(QString, fontDpi);
     QFETCH(QString, globalAfter);
     QFETCH(QString, screensAfter);
     QFETCH(bool, raised);
 
     const QByteArray keptGlobal = qgetenv("QT_SCALE_FACTOR");
     const QByteArray keptScreens = qgetenv("QT_SCREEN_SCALE_FACTORS");
+    const QByteArray keptFontDpi = qgetenv("QT_FONT_DPI");
     const auto set = [](const char *name, const QString &value) {
         if (value.isEmpty())
             qunsetenv(name);
@@ -302,15 +313,49 @@ void TestFractional::factorsBelowOneRaised()
     };
     set("QT_SCALE_FACTOR", global);
     set("QT_SCREEN_SCALE_FACTORS", screens);
+    set("QT_FONT_DPI", fontDpi);
     const bool result = Shell::ShowWholeBelowRatioOne(0.25);
     const QString globalNow = qEnvironmentVariable("QT_SCALE_FACTOR");
     const QString screensNow = qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS");
     set("QT_SCALE_FACTOR", QString::fromLocal8Bit(keptGlobal));
     set("QT_SCREEN_SCALE_FACTORS", QString::fromLocal8Bit(keptScreens));
+    set("QT_FONT_DPI", QString::fromLocal8Bit(keptFontDpi));
 
     QCOMPARE(result, raised);
     QCOMPARE(globalNow, globalAfter);
     QCOMPARE(screensNow, screensAfter);
+}
+
+void TestFractional::ownScreenFactor_data()
+{
+    QTest::addColumn<QString>("fontDpi");          // QT_FONT_DPI
+    QTest::addColumn<QString>("enableHighDpi");    // QT_ENABLE_HIGHDPI_SCALING
+    QTest::addColumn<QString>("roundingPolicy");   // QT_SCALE_FACTOR_ROUNDING_POLICY
+    QTest::addColumn<double>("factor");
+
+    QTest::newRow("nothing set") << "" << "" << "" << 1.0;
+    QTest::newRow("144 dpi") << "144" << "" << "" << 1.5;
+    QTest::newRow("144 dpi written in hex") << "0x90" << "" << "" << 1.5;
+    QTest::newRow("no number") << "144abc" << "" << "" << 1.0;
+    QTest::newRow("48 dpi: never below 1") << "48" << "" << "" << 1.0;
+    QTest::newRow("scaling off") << "144" << "0" << "" << 1.0;
+    QTest::newRow("scaling setting that is no number") << "144" << "abc" << "" << 1.5;
+    QTest::newRow("rounded") << "144" << "" << "Round" << 2.0;
+    QTest::newRow("rounded, named in small letters") << "144" << "" << "round" << 2.0;
+    QTest::newRow("1.25 rounded preferring down") << "120" << "" << "RoundPreferFloor" << 1.0;
+    QTest::newRow("1.75 rounded preferring down") << "168" << "" << "RoundPreferFloor" << 2.0;
+    QTest::newRow("an unknown policy passes through") << "144" << "" << "Sideways" << 1.5;
+}
+
+// As measured with Qt 6.4.2's own screens on an X server of 96 dpi.
+void TestFractional::ownScreenFactor()
+{
+    QFETCH(QString, fontDpi);
+    QFETCH(QString, enableHighDpi);
+    QFETCH(QString, roundingPolicy);
+    QFETCH(double, factor);
+
+    QCOMPARE(Shell::OwnScreenFactor(fontDpi, enableHighDpi, roundingPolicy), factor);
 }
 
 QTEST_MAIN(TestFractional)

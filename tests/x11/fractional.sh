@@ -165,9 +165,11 @@ white_in_place() {
 FACTOR=1
 draw_pictures
 # Also 50 % beside screen factors Qt ignores or gives to a screen that is
-# not there: Qt's global factor still reaches this screen.
+# not there (Qt's global factor still reaches this screen), and 50 % of a
+# screen at 150 % (QT_FONT_DPI=144).
 for SMALL in QT_SCALE_FACTOR=0.75 QT_SCALE_FACTOR=0.5 "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=;;" \
-    "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=abc" "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=HDMI-1=2"; do
+    "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=abc" "QT_SCALE_FACTOR=0.5 QT_SCREEN_SCALE_FACTORS=HDMI-1=2" \
+    "QT_SCALE_FACTOR=0.5 QT_FONT_DPI=144"; do
     log "$SMALL: shown at 1"
     read -ra ZALMER_ENV <<<"$SMALL"
     zalmer_start
