@@ -245,7 +245,9 @@ std::optional<int> Integer(const QString &text)
 // when unset or unknown.
 double Rounded(double factor, const QString &policy)
 {
-    const auto is = [&policy](const char *name) { return policy.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const auto is = [&policy](const char *name) {
+        return policy.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (is("Round"))
         return std::round(factor);
     if (is("Ceil"))
