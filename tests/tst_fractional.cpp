@@ -281,7 +281,8 @@ void TestFractional::factorsBelowOneRaised_data()
     QTest::newRow("0.75 on a first screen at 2: 1.5, the others 1") << "0.75" << "2" << "" << "1" << "1.5" << true;
     QTest::newRow("0.5 beside empty entries") << "0.5" << ";;" << "" << "1" << ";;" << true;
     QTest::newRow("0.5 beside an entry that is no number") << "0.5" << "abc" << "" << "1" << "abc" << true;
-    QTest::newRow("0.5 beside a screen that may not be there") << "0.5" << "HDMI-1=2" << "" << "1" << "HDMI-1=1" << true;
+    QTest::newRow("0.5 beside a screen that may not be there") << "0.5" << "HDMI-1=2" << "" << "1" << "HDMI-1=1"
+                                                                << true;
     QTest::newRow("an entry that is no number takes no place") << "" << "abc;0.5" << "" << "" << "abc;1" << true;
     QTest::newRow("a name with '=' in it") << "" << "a=b=0.5" << "" << "" << "a=b=1" << true;
     // A screen no entry names has the factor of QT_FONT_DPI.
