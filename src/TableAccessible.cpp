@@ -107,15 +107,17 @@ public:
     }
 };
 
+// Its text is its accessible name from the start, given to the interface
+// Qt makes for it: set later, it would cost readers a change event more.
 class Message : public QWidget {
 public:
-    Message(QWidget *bar, const QString &text) : QWidget(bar)
+    Message(QWidget *bar, const QString &text) : QWidget(bar), text(text)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(0, 0, 0, 0);
-        setAccessibleName(text);
     }
+    const QString text;
 };
 
 // A reader that comes to a message late (a loaded machine, keys typed
@@ -129,7 +131,7 @@ QAccessibleInterface *TableFactory(const QString &, QObject *object)
     if (auto *table = dynamic_cast<TableSurface *>(object))
         return new TableAccessible(table);
     if (auto *message = dynamic_cast<Message *>(object))
-        return new QAccessibleWidget(message, QAccessible::Notification);
+        return new QAccessibleWidget(message, QAccessible::Notification, message->text);
     if (auto *bar = dynamic_cast<MessageBar *>(object))
         return new QAccessibleWidget(bar, QAccessible::StatusBar);
     return nullptr;
@@ -364,11 +366,12 @@ void TableTeller::Show(const QString &message)
 {
     if (!TableAccessible::Listening() || !messages || message.isEmpty())
         return;
-    if (!kept.empty() && kept.back())
-        kept.back()->hide();
+    // One event per message, that it shows: a reader that falls behind
+    // drops such events once about 50 wait in its queue, so nothing else
+    // is sent for it (the earlier messages stay shown until they go).
     auto *said = new Message(messages, message);
     QTimer::singleShot(MessageLifetimeMs, said, &QObject::deleteLater);
-    said->show();   // Qt tells readers that it shows
+    said->show();
     kept.emplace_back(said);
     // Keys held down make messages faster than any reader reads them: the
     // oldest go, so that they cost a bounded few kB.
