@@ -389,12 +389,12 @@ void TableTeller::TellEnabled()
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table);
     if (!access)
         return;
+    // Told for the place the focus comes back to; the others read as they
+    // are when asked (see TellChanges).
     QAccessible::State changed;
     changed.disabled = true;
-    for (int place = 0; place < Places::Count; ++place) {
-        QAccessibleStateChangeEvent event(access->child(place), changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessibleStateChangeEvent event(access->child(table.FocusPlace()), changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TableTeller::TellFocus()
@@ -415,11 +415,20 @@ void TableTeller::TellChanges()
     if (!access)
         return;
     const GameView game = table.Game();
+    // A name or selection change is told for the focused place alone:
+    // readers take them only from there (Orca 43 passes over the others,
+    // and reads a place afresh when the focus comes to it), and each event
+    // makes a reader that falls behind drop messages sooner: past about 50
+    // waiting, Orca drops the shown messages, all at once when a selection
+    // comes in.
+    const int focused = table.hasFocus() ? table.FocusPlace() : -1;
     for (int place = 0; place < Places::Count; ++place) {
         const QString name = Speech::PlaceName(game, place);
         if (name == told.Names[place])
             continue;
         told.Names[place] = name;
+        if (place != focused)
+            continue;
         QAccessibleEvent changed(access->child(place), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
@@ -433,11 +442,11 @@ void TableTeller::TellChanges()
         }
     }
     if (game.Picked != told.Picked) {
-        if (told.Picked >= 0) {
+        if (told.Picked >= 0 && told.Picked == focused) {
             QAccessibleEvent dropped(access->child(told.Picked), QAccessible::SelectionRemove);
             QAccessible::updateAccessibility(&dropped);
         }
-        if (game.Picked >= 0) {
+        if (game.Picked >= 0 && game.Picked == focused) {
             QAccessibleEvent chosen(access->child(game.Picked), QAccessible::SelectionAdd);
             QAccessible::updateAccessibility(&chosen);
         }

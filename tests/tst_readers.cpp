@@ -75,6 +75,7 @@ private slots:
     void boxBlocksEveryInput_data();
     void boxBlocksEveryInput();
     void heldKeysAndBurstsKeepEveryMessage();
+    void changesAreToldFromTheFocusedPlace();
     void firstFocusTellsTheDeal();
     void theEndIsToldBeforeItsBox_data();
     void theEndIsToldBeforeItsBox();
@@ -463,11 +464,14 @@ void TestReaders::boxBlocksEveryInput()
         QVERIFY(!table->child(place)->state().disabled);
     const QStringList deals = Messages().filter(QRegularExpression(QStringLiteral("^Новая раскладка")));
     QCOMPARE(deals.size(), dealsAfter ? 1 : 0);
-    // Readers heard the places become disabled and enabled again.
-    int stateChanges = 0;
+    // Readers heard the focused place become disabled and enabled again;
+    // the others read so when asked.
+    QStringList stateChanges;
     for (const SeenEvent &event : seen)
-        stateChanges += event.Type == QAccessible::StateChanged && event.Place >= 0;
-    QCOMPARE(stateChanges, 2 * Places::Count);
+        if (event.Type == QAccessible::StateChanged && event.Place >= 0)
+            stateChanges << QString::number(event.Place);
+    const QString focused = QString::number(form->Surface()->FocusPlace());
+    QCOMPARE(stateChanges, (QStringList{focused, focused}));
 }
 
 // A held key acts once; the message objects of a burst of thirty keys all
@@ -511,6 +515,31 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
     const auto *bar = form->findChild<QWidget *>(QStringLiteral("Messages"));
     QVERIFY(bar);
     QVERIFY2(bar->children().size() <= 128, qPrintable(QString::number(bar->children().size())));
+}
+
+// Name and selection changes come from the focused place only: readers take
+// them from nowhere else, and each one more makes a slow reader drop
+// messages. The others read right when asked.
+void TestReaders::changesAreToldFromTheFocusedPlace()
+{
+    ShowSample();
+    const auto changesOf = [] {
+        QStringList changes;
+        for (const SeenEvent &event : seen)
+            if (event.Place >= 0 && event.Type != QAccessible::Focus)
+                changes << QStringLiteral("%1 %2").arg(event.Place).arg(int(event.Type), 0, 16);
+        return changes;
+    };
+    PressKeys(form->Surface(), {{Qt::Key_3}, {Qt::Key_5}, {Qt::Key_0}, {Qt::Key_D}});   // the focus stays on place 0
+    QCOMPARE(changesOf(), QStringList());
+    QCOMPARE(table->child(4)->text(QAccessible::Name), QStringLiteral("Место 5 пусто"));
+    QCOMPARE(table->child(Places::Target)->text(QAccessible::Name), QStringLiteral("Десятка пик"));
+
+    PressKeys(form->Surface(), {{Qt::Key_Space}});   // picks the focused ace of clubs
+    const QStringList expected{QStringLiteral("0 %1").arg(int(QAccessible::NameChanged), 0, 16),
+                               QStringLiteral("0 %1").arg(int(QAccessible::SelectionAdd), 0, 16)};
+    QCOMPARE(changesOf(), expected);
+    QVERIFY(table->child(0)->state().selected);
 }
 
 // The first focus of the window tells the deal and, once, that H tells the keys.
