@@ -82,6 +82,32 @@ QString PileOrEmpty(int picture)
     return IsFace(picture) ? Card(picture) : QStringLiteral("пусто");
 }
 
+// "в верхнем ряду осталось 5 карт", or that the row is cleared.
+QString UpperRowLeft(const GameView &game)
+{
+    const int left = UpperCardsLeft(game);
+    return left > 0 ? QStringLiteral("в верхнем ряду ") + Speech::CardsLeft(left) : QStringLiteral("верхний ряд пуст");
+}
+
+// What the player can do now: the upper places whose card has the middle
+// pile's rank. "Подходит место 4", "Подходят места 2, 5 и 8", "Ничего не подходит".
+QString Matches(const GameView &game)
+{
+    const int target = game.Pictures[Places::Target];
+    QStringList places;
+    for (int place = 0; place < Places::UpperCount && IsFace(target); ++place) {
+        const int picture = game.Pictures[place];
+        if (IsFace(picture) && picture % zalmer::RankCount == target % zalmer::RankCount)
+            places << QString::number(place + 1);
+    }
+    if (places.isEmpty())
+        return QStringLiteral("Ничего не подходит");
+    if (places.size() == 1)
+        return QStringLiteral("Подходит место ") + places.first();
+    const QString last = places.takeLast();
+    return QStringLiteral("Подходят места %1 и %2").arg(places.join(QStringLiteral(", ")), last);
+}
+
 } // namespace
 
 namespace Speech {
@@ -134,10 +160,11 @@ QString PlayResult(int place, const GameView &before, const GameView &after)
     if (after.Deals != before.Deals)
         return NewDeal(after);
     if (place == Places::Deck) {
-        // The middle pile's new card first: it is the one that plays.
-        return QStringLiteral("Сдано, на средней %1; слева %2, справа %3. %4")
-            .arg(PileOrEmpty(after.Pictures[Places::Target]), PileOrEmpty(after.Pictures[Places::LowerLeft]),
-                 PileOrEmpty(after.Pictures[Places::LowerRight]), DeckLeft(after.DeckLeft));
+        if (before.DeckLeft == 0)   // the loss, told before its box
+            return QStringLiteral("Сдавать нечего; ") + UpperRowLeft(after);
+        // Only the middle pile's card plays: the side piles are read by R.
+        return QStringLiteral("Сдано: на средней %1. %2. %3")
+            .arg(PileOrEmpty(after.Pictures[Places::Target]), Matches(after), DeckLeft(after.DeckLeft));
     }
     if (Places::IsUpper(place)) {
         if (after.Picked == place) {
@@ -155,8 +182,7 @@ QString PlayResult(int place, const GameView &before, const GameView &after)
         return QStringLiteral("Сначала выберите карту верхнего ряда");
     const int card = before.Pictures[before.Picked];
     if (after.Pictures[Places::Target] != before.Pictures[Places::Target]) {
-        return QStringLiteral("%1 %2; в верхнем ряду %3")
-            .arg(CardName(card), Moved(card), CardsLeft(UpperCardsLeft(after)));
+        return QStringLiteral("%1 %2; %3").arg(CardName(card), Moved(card), UpperRowLeft(after));
     }
     return QStringLiteral("Не совпадает: %1 и %2. Выбор снят")
         .arg(RankName(card % zalmer::RankCount), RankName(before.Pictures[Places::Target] % zalmer::RankCount));
@@ -171,13 +197,23 @@ QString DropResult(const GameView &before)
 
 QString NewDeal(const GameView &game)
 {
-    return QStringLiteral("Новая раскладка. Верхний ряд: %1. Средняя стопка: %2")
-        .arg(UpperRow(game), PileOrEmpty(game.Pictures[Places::Target]));
+    return QStringLiteral("Новая раскладка. Верхний ряд: %1. Средняя стопка: %2. %3")
+        .arg(UpperRow(game), PileOrEmpty(game.Pictures[Places::Target]), Matches(game));
 }
 
 QString FirstDeal(const GameView &game)
 {
     return NewDeal(game) + QStringLiteral(". H — клавиши");
+}
+
+QString SettingsUnchanged()
+{
+    return QStringLiteral("Настройки не изменены");
+}
+
+QString Edge()
+{
+    return QStringLiteral("Край");
 }
 
 QString SettingsInForce(bool classic, bool clockOn)
@@ -203,13 +239,15 @@ QString TableReading(const GameView &game)
 QString KeyHelp()
 {
     return QStringLiteral(
+        "Цель — убрать весь верхний ряд: его карту кладут на среднюю стопку, если достоинства совпадают, "
+        "масть не важна. "
         "Клавиши. Стрелки, Home и End выбирают место, Tab переходит в другой ряд. "
         "Пробел или Enter делает ход на выбранном месте. "
         "Цифры от 1 до 9 берут карту верхнего ряда, 0 или T, по-русски Е, кладёт её на среднюю стопку, "
         "D, по-русски В, сдаёт из колоды, Escape снимает выбор. "
         "R, по-русски К, читает весь стол, C, по-русски С, говорит время, "
         "L, по-русски Д, повторяет последнее сообщение, H, по-русски Р, или вопрос — эта справка. "
-        "F2 или Control N, по-русски Т, начинает новую игру.");
+        "F2 или Control N, по-русски Т, начинает новую игру. Alt открывает меню.");
 }
 
 QString ClockReading(const QString &clockText)

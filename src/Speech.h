@@ -32,18 +32,24 @@ QString PlaceName(const GameView &game, int place);
 // "место 7", "средняя стопка", "сдаёт по карте на нижние стопки".
 QString PlaceDescription(const GameView &game, int place);
 
-// The result of playing a place (a click, a key or an assistive tool).
+// The result of playing a place (a click, a key or an assistive tool): a
+// deal names the middle pile's new card and the upper places that match
+// it; the last move before the win and the loss say what is left above.
 QString PlayResult(int place, const GameView &before, const GameView &after);
 // The result of dropping the pick: names the card that was picked.
 QString DropResult(const GameView &before);
-// A new deal: the upper row and the middle pile.
+// A new deal: the upper row, the middle pile and the places that match it.
 QString NewDeal(const GameView &game);
 // The first deal as the window first takes the focus, with the hint of H.
 QString FirstDeal(const GameView &game);
-// The settings in force after the settings dialog's OK.
+// The settings in force after the settings dialog's OK, or that nothing
+// changed when it was closed otherwise.
 QString SettingsInForce(bool classic, bool clockOn);
+QString SettingsUnchanged();
+// A move key at the end of its row: the focus stays.
+QString Edge();
 
-// The whole table, the keys, the clock.
+// The whole table; the goal and the rule, then the keys; the clock.
 QString TableReading(const GameView &game);
 QString KeyHelp();
 QString ClockReading(const QString &clockText);

@@ -107,15 +107,17 @@ public:
     }
 };
 
+// Its text is its accessible name from the start, given to the interface
+// Qt makes for it: set later, it would cost readers a change event more.
 class Message : public QWidget {
 public:
-    Message(QWidget *bar, const QString &text) : QWidget(bar)
+    Message(QWidget *bar, const QString &text) : QWidget(bar), text(text)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(0, 0, 0, 0);
-        setAccessibleName(text);
     }
+    const QString text;
 };
 
 // A reader that comes to a message late (a loaded machine, keys typed
@@ -129,7 +131,7 @@ QAccessibleInterface *TableFactory(const QString &, QObject *object)
     if (auto *table = dynamic_cast<TableSurface *>(object))
         return new TableAccessible(table);
     if (auto *message = dynamic_cast<Message *>(object))
-        return new QAccessibleWidget(message, QAccessible::Notification);
+        return new QAccessibleWidget(message, QAccessible::Notification, message->text);
     if (auto *bar = dynamic_cast<MessageBar *>(object))
         return new QAccessibleWidget(bar, QAccessible::StatusBar);
     return nullptr;
@@ -364,11 +366,12 @@ void TableTeller::Show(const QString &message)
 {
     if (!TableAccessible::Listening() || !messages || message.isEmpty())
         return;
-    if (!kept.empty() && kept.back())
-        kept.back()->hide();
+    // One event per message, that it shows: a reader that falls behind
+    // drops such events once about 50 wait in its queue, so nothing else
+    // is sent for it (the earlier messages stay shown until they go).
     auto *said = new Message(messages, message);
     QTimer::singleShot(MessageLifetimeMs, said, &QObject::deleteLater);
-    said->show();   // Qt tells readers that it shows
+    said->show();
     kept.emplace_back(said);
     // Keys held down make messages faster than any reader reads them: the
     // oldest go, so that they cost a bounded few kB.
@@ -386,12 +389,12 @@ void TableTeller::TellEnabled()
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(&table);
     if (!access)
         return;
+    // Told for the place the focus comes back to; the others read as they
+    // are when asked (see TellChanges).
     QAccessible::State changed;
     changed.disabled = true;
-    for (int place = 0; place < Places::Count; ++place) {
-        QAccessibleStateChangeEvent event(access->child(place), changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessibleStateChangeEvent event(access->child(table.FocusPlace()), changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TableTeller::TellFocus()
@@ -412,11 +415,20 @@ void TableTeller::TellChanges()
     if (!access)
         return;
     const GameView game = table.Game();
+    // A name or selection change is told for the focused place alone:
+    // readers take them only from there (Orca 43 passes over the others,
+    // and reads a place afresh when the focus comes to it), and each event
+    // makes a reader that falls behind drop messages sooner: past about 50
+    // waiting, Orca drops the shown messages, all at once when a selection
+    // comes in.
+    const int focused = table.hasFocus() ? table.FocusPlace() : -1;
     for (int place = 0; place < Places::Count; ++place) {
         const QString name = Speech::PlaceName(game, place);
         if (name == told.Names[place])
             continue;
         told.Names[place] = name;
+        if (place != focused)
+            continue;
         QAccessibleEvent changed(access->child(place), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
@@ -430,11 +442,11 @@ void TableTeller::TellChanges()
         }
     }
     if (game.Picked != told.Picked) {
-        if (told.Picked >= 0) {
+        if (told.Picked >= 0 && told.Picked == focused) {
             QAccessibleEvent dropped(access->child(told.Picked), QAccessible::SelectionRemove);
             QAccessible::updateAccessibility(&dropped);
         }
-        if (game.Picked >= 0) {
+        if (game.Picked >= 0 && game.Picked == focused) {
             QAccessibleEvent chosen(access->child(game.Picked), QAccessible::SelectionAdd);
             QAccessible::updateAccessibility(&chosen);
         }

@@ -67,9 +67,9 @@ private:
     TableSurface *Table() const { return link->Table; }
 };
 
-// What screen readers are told of the table: the changes of the places'
-// names, of the pick and of the painted words, the focused place, and
-// messages. Each message is an object of its own, a notification in a
+// What screen readers are told of the table: the changes of the focused
+// place's name, state and pick, of the deck's description and of the painted
+// words, the focused place, and messages. Each message is an object of its own, a notification in a
 // status bar beside the table, whose text never changes: a reader that
 // comes to it late still reads what it said; the last 128 are kept, none
 // for more than 30 s. Without a screen reader nothing is told and nothing
@@ -83,7 +83,7 @@ public:
     void Repeat();
     void TellChanges();
     void TellFocus();
-    // The places can act, or cannot while a box is open.
+    // The focused place can act, or cannot while a box is open.
     void TellEnabled();
 
 private:

@@ -347,11 +347,12 @@ void TableSurface::Perform(const KeyCommand &command)
 {
     if (InputBlocked())
         return;
+    const bool atEdgeBefore = std::exchange(edgeTold, false);
     switch (command.What) {
     case KeyCommand::None:
         return;
     case KeyCommand::Move:
-        SetFocusPlace(Places::Moved(focusPlace, command.Step));
+        MoveFocus(command.Step, atEdgeBefore);
         return;
     case KeyCommand::PlayFocused:
         PlayPlace(focusPlace);
@@ -382,6 +383,20 @@ void TableSurface::Perform(const KeyCommand &command)
         teller->Repeat();
         return;
     }
+}
+
+// At the end of a row the focus stays and the player hears so, once: a
+// held key says it as it arrives there, not at every repeat.
+void TableSurface::MoveFocus(Places::Step step, bool edgeToldBefore)
+{
+    const int to = Places::Moved(focusPlace, step);
+    if (to != focusPlace) {
+        SetFocusPlace(to);
+        return;
+    }
+    edgeTold = true;
+    if (!edgeToldBefore)
+        Say(Speech::Edge());
 }
 
 void TableSurface::focusOutEvent(QFocusEvent *event)
@@ -440,10 +455,22 @@ void TableSurface::PlayPlace(int place)
     }
     const GameView before = Game();
     const QPointer<TableSurface> alive(this);
+    playing = PlayUnderWay{place, before};
     handlers.Play(place);   // a box it shows runs the event loop: anything may happen meanwhile
     if (!alive)
         return;
-    Say(Speech::PlayResult(place, before, Game()));
+    const bool told = std::exchange(playing, std::nullopt)->Told;
+    const GameView after = Game();
+    if (!told || after.Deals != before.Deals)
+        Say(Speech::PlayResult(place, before, after));
+}
+
+void TableSurface::TellPlaySoFar()
+{
+    if (!playing || playing->Told)
+        return;
+    playing->Told = true;
+    Say(Speech::PlayResult(playing->Place, playing->Before, Game()));
 }
 
 void TableSurface::Say(const QString &message)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 class TImageList;
@@ -78,6 +79,9 @@ public:
     // A modal box or dialog is open: the table takes no input, and nothing
     // may open a box inside it.
     static bool InputBlocked();
+    // Tells what the play under way has done so far, before the box that
+    // ends the game hides the table; the play then tells only the new deal.
+    void TellPlaySoFar();
     // Tells screen readers a message, and the new deal after one.
     void Say(const QString &message);
     void TellNewDeal();
@@ -122,6 +126,14 @@ private:
     std::set<quint32> keysDown;
     Release lastRelease;
     bool firstDealTold = false;   // the deal and the hint of H, at the first focus
+    bool edgeTold = false;        // the end of a row, told once until the focus moves or another key acts
+    // A play that tells readers its result, while it runs.
+    struct PlayUnderWay {
+        int Place = -1;
+        GameView Before;
+        bool Told = false;
+    };
+    std::optional<PlayUnderWay> playing;
     QString afterFocus;           // said once the focus is back
 
     std::shared_ptr<TableLink> link;
@@ -131,6 +143,7 @@ private:
     void UseKeyboard();
     void RedrawRing();
     void Perform(const KeyCommand &command);
+    void MoveFocus(Places::Step step, bool edgeToldBefore);
     void FocusCameBack();
     bool Repeated(const QKeyEvent &press);
 };

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "MenuAccessible.h"
 #include "MenuBarStyle.h"
 #include "Shell.h"
 #include "Unit2.h"
@@ -156,6 +157,7 @@ void TForm1::ConnectMenu()
     command(ui->Nastrojki, &TForm1::NastrojkiClick);
     command(ui->Rules, &TForm1::RulesClick);
     command(ui->Autor, &TForm1::AutorClick);
+    InstallMenuAccess();   // an assistive tool's press returns before a box shows
     connect(ClockTimer, &TTimer::timeout, this, [this] { ClockTimerTimer(ClockTimer); });
 }
 
@@ -230,6 +232,7 @@ void TForm1::ReleaseOnDeck()
         return;
     }
     // The deck has run out: the game is lost, and New Game paints.
+    surface->TellPlaySoFar();   // how many upper cards were left, before the box
     Shell::ShowMessage(LossMessage);
     mnuNew_GameClick(ui->mnuNew_Game);
 }
@@ -272,6 +275,7 @@ void TForm1::CountEmptyUpperPiles()
 
 void TForm1::AnnounceWin()
 {
+    surface->TellPlaySoFar();   // the last move, before the box
     Shell::ShowMessage(WinMessage);
     mnuNew_GameClick(ui->mnuNew_Game);
 }
@@ -417,6 +421,8 @@ void TForm1::NastrojkiClick(QObject *)
             SetClockTimer(ClockTimer->interval(), false);
         }
         surface->SayAfterFocus(Speech::SettingsInForce(classic, !ClockOff));
+    } else {
+        surface->SayAfterFocus(Speech::SettingsUnchanged());
     }
     dialog.reset();
     // Hand the dialog's freed memory back to the system.

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "FocusFrameStyle.h"
+#include "LeftCaptionRadioButton.h"
 #include "Shell.h"
 #include "ui_Unit2.h"
 
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QRadioButton>
 
 TFormSet *FormSet = nullptr;
 
@@ -49,23 +51,65 @@ const QIcon &CheckMarkGlyph()
     return *glyph;
 }
 
-// The dialog's group boxes as screen readers see them: a filler, taken for
-// layout, still named by its title. A radio button is labelled by its group
-// box, and readers say that label once as the focus enters the group; as a
-// named panel the box would be said a second time as the button's context.
-QAccessibleInterface *GroupOfTheDialog(const QString &, QObject *object)
+// A radio button of the dialog as screen readers see it: Qt's own, less
+// the group box as its label. Readers say a radio button's label on every
+// arrow inside the group (they know of no group the buttons share); the
+// group box is said as the focus enters it, as the buttons' named panel.
+class RadioInGroup : public QAccessibleWidget {
+public:
+    explicit RadioInGroup(QRadioButton *radio) : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return Radio()->text();
+        return QAccessibleWidget::text(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Radio()->isChecked();
+        return state;
+    }
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto all = QAccessibleWidget::relations(match);
+        all.removeIf([](const auto &relation) { return qobject_cast<QGroupBox *>(relation.first->object()); });
+        return all;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != toggleAction())
+            return QAccessibleWidget::doAction(name);
+        if (Radio()->isEnabled()) {
+            Radio()->setFocus();
+            Radio()->setChecked(true);
+        }
+    }
+
+private:
+    QRadioButton *Radio() const { return static_cast<QRadioButton *>(widget()); }
+};
+
+QAccessibleInterface *RadioOfTheDialog(const QString &, QObject *object)
 {
-    auto *box = qobject_cast<QGroupBox *>(object);
-    if (!box || !qobject_cast<TFormSet *>(box->parentWidget()))
+    auto *radio = qobject_cast<LeftCaptionRadioButton *>(object);
+    if (!radio || !qobject_cast<QGroupBox *>(radio->parentWidget()))
         return nullptr;
-    return new QAccessibleWidget(box, QAccessible::Client, box->title());
+    return new RadioInGroup(radio);
 }
 
 } // namespace
 
 TFormSet::TFormSet(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TFormSet>())
 {
-    static const bool heard = (QAccessible::installFactory(GroupOfTheDialog), true);
+    static const bool heard = (QAccessible::installFactory(RadioOfTheDialog), true);
     Q_UNUSED(heard);
     ui->setupUi(this);
     Shell::MakeFixedBox(*this, DialogGreen);

@@ -5,7 +5,10 @@
 #include "art.h"
 #include "ui_Unit3.h"
 
+#include <QAccessibleWidget>
 #include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -59,10 +62,50 @@ bool PainterScalesTo(qreal ratio)
     return qFuzzyCompare(painter.deviceTransform().m11(), ratio);
 }
 
+// The picture as assistive tools see it: besides taking the focus, its
+// first action closes the box, which has no button. A switch or a voice
+// tool can so close it, as Escape, Enter and Space on the picture do.
+class ClosingPicture : public QAccessibleWidget {
+public:
+    explicit ClosingPicture(QLabel *picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    QString localizedActionDescription(const QString &name) const override
+    {
+        return name == pressAction() ? QStringLiteral("Закрывает окно") : QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction())
+            return QAccessibleWidget::doAction(name);
+        // From the event loop: the tool's call returns first, and the box's
+        // objects stay until it has.
+        if (auto *box = qobject_cast<QDialog *>(widget()->window()))
+            QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *PictureOfTheBox(const QString &, QObject *object)
+{
+    auto *picture = qobject_cast<QLabel *>(object);
+    if (!picture || picture->objectName() != QLatin1String("Image2")
+        || !qobject_cast<TAuthorForm *>(picture->parentWidget()))
+        return nullptr;
+    return new ClosingPicture(picture);
+}
+
+bool ClosesTheBox(const QKeyEvent &key)
+{
+    const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Space);
+}
+
 } // namespace
 
 TAuthorForm::TAuthorForm(QWidget *Owner) : QDialog(Owner), ui(std::make_unique<Ui::TAuthorForm>())
 {
+    static const bool closable = (QAccessible::installFactory(PictureOfTheBox), true);
+    Q_UNUSED(closable);
     ui->setupUi(this);
     MakeHeard();
     // Frame, size and colour belong to the box itself and outlive its controls.
@@ -130,6 +173,11 @@ bool TAuthorForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() == QEvent::Paint && ui && watched == ui->Image2 && PaintPictureOnWholePixels())
         return true;
+    if (event->type() == QEvent::KeyPress && ui && watched == ui->Image2
+        && ClosesTheBox(*static_cast<QKeyEvent *>(event))) {
+        reject();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -164,13 +212,14 @@ void TAuthorForm::hideEvent(QHideEvent *event)
 }
 
 // The box has no button: the picture takes the focus as the box opens, so
-// that a screen reader says the box's title and what the picture shows, and
-// the etched words with it.
+// that a screen reader says the box's title and what the picture shows.
+// Readers say the credit as the box's own text (a label of three words or
+// more); the game's name, two words, they pass over as a caption, so the
+// picture's description says it: each text is heard once.
 void TAuthorForm::MakeHeard()
 {
     ui->Image2->setFocusPolicy(Qt::StrongFocus);
-    ui->Image2->setAccessibleDescription(ui->Label1->text().simplified() + QStringLiteral(". ")
-                                         + ui->Label2->text().simplified());
+    ui->Image2->setAccessibleDescription(ui->Label1->text().simplified());
     ui->Image2->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "art.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMap>
 #include <QPainter>
@@ -178,6 +179,9 @@ private slots:
     void aboutBoxWholeBelowRatioOne_data();
     void aboutBoxWholeBelowRatioOne();
     void closedAboutBoxGivesBack();
+    void aboutBoxClosesByAnyTool_data();
+    void aboutBoxClosesByAnyTool();
+    void radioButtonsNotLabelledByTheirGroup();
     void closedSettingsLeaveNoStylePixmaps();
     void settingsGiveTheirMemoryBack();
     void fixedBoxes_data();
@@ -460,6 +464,93 @@ void TestDialogs::closedAboutBoxGivesBack()
     for (const char *name : {"Image2", "Label1", "Label2"})
         QVERIFY2(boxes[1]->findChild<QLabel *>(QLatin1String(name)), name);
     QCOMPARE(boxes[1]->size(), QSize(147, 196));
+}
+
+// The About box has no button: its picture, which holds the focus, closes it
+// by its first accessible action (a switch or a voice tool) and by the keys
+// of a button. Each of its words reaches readers once: the credit as the
+// box's text, the game's name in the picture's description.
+void TestDialogs::aboutBoxClosesByAnyTool_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the picture's first action") << "action";
+    QTest::newRow("Enter") << "Return";
+    QTest::newRow("keypad Enter") << "Enter";
+    QTest::newRow("Space") << "Space";
+    QTest::newRow("Escape") << "Escape";
+}
+
+void TestDialogs::aboutBoxClosesByAnyTool()
+{
+    QFETCH(QString, how);
+    TForm1 form;
+    QVERIFY(ShowTable(form));
+    QStringList actions;
+    QString description, credit;
+    bool closedByIt = false;
+    // Closes the box itself; the closer's own reject is the fallback that
+    // a box this test could not close needs to end.
+    ModalCloser closer([&](QWidget *dialog) {
+        auto *picture = dialog->findChild<QLabel *>(QStringLiteral("Image2"));
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(picture);
+        if (!picture || !access || !access->actionInterface())
+            return;
+        actions = access->actionInterface()->actionNames();
+        description = access->text(QAccessible::Description);
+        if (const auto *label = dialog->findChild<QLabel *>(QStringLiteral("Label2")))
+            credit = label->text();
+        if (how == QLatin1String("action")) {
+            access->actionInterface()->doAction(actions.value(0));
+        } else {
+            const QMap<QString, Qt::Key> keys{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
+                                              {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
+            QTest::keyClick(picture, keys[how], how == QLatin1String("Enter") ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 2000);
+        closedByIt = !dialog->isVisible();
+    });
+    form.AutorClick(nullptr);
+    QCOMPARE(closer.Closed, 1);
+    QVERIFY2(closedByIt, qPrintable(how));
+    QCOMPARE(actions.value(0), QAccessibleActionInterface::pressAction());
+    QVERIFY(!credit.isEmpty());
+    QVERIFY2(!description.contains(credit), qPrintable(description));
+    QCOMPARE(description, QStringLiteral("ПАСЬЯНС \"ЗАЛМЕР\""));
+}
+
+// A radio button's label is said on every arrow inside its group: the
+// buttons have none, and the group box, a named panel, is said as the
+// focus enters it.
+void TestDialogs::radioButtonsNotLabelledByTheirGroup()
+{
+    ShownSettings settings;
+    QVERIFY(settings.Ready());
+    for (const char *title : {"Интерфейс", "Часы"}) {
+        QGroupBox *group = nullptr;
+        for (QGroupBox *box : settings.Dialog.findChildren<QGroupBox *>())
+            if (box->title() == QString::fromUtf8(title))
+                group = box;
+        QVERIFY2(group, title);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(group);
+        QCOMPARE(access->role(), QAccessible::Grouping);
+        QCOMPARE(access->text(QAccessible::Name), QString::fromUtf8(title));
+    }
+    for (int number = 1; number <= 4; ++number) {
+        QRadioButton *radio = Radio(&settings.Dialog, number);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(radio);
+        QCOMPARE(access->role(), QAccessible::RadioButton);
+        QCOMPARE(access->text(QAccessible::Name), radio->text());
+        QVERIFY(access->relations(QAccessible::Label).isEmpty());
+        QCOMPARE(access->state().checked, radio->isChecked());
+        QVERIFY(access->state().checkable);
+        QCOMPARE(access->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+    }
+    // The toggle selects, as a click does.
+    QAccessible::queryAccessibleInterface(Radio(&settings.Dialog, 2))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(Radio(&settings.Dialog, 2)->isChecked());
+    QVERIFY(!Radio(&settings.Dialog, 1)->isChecked());
 }
 
 // The style draws the dialog's circles, frames and button through the

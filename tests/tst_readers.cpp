@@ -75,8 +75,15 @@ private slots:
     void boxBlocksEveryInput_data();
     void boxBlocksEveryInput();
     void heldKeysAndBurstsKeepEveryMessage();
+    void changesAreToldFromTheFocusedPlace();
     void firstFocusTellsTheDeal();
-    void settingsInForceAreTold();
+    void theEndIsToldBeforeItsBox_data();
+    void theEndIsToldBeforeItsBox();
+    void edgeOfARowIsTold();
+    void settingsAreTold_data();
+    void settingsAreTold();
+    void menuPressReturnsBeforeTheBox_data();
+    void menuPressReturnsBeforeTheBox();
     void placesGoWithTheTable();
 
 private:
@@ -174,7 +181,9 @@ void TestReaders::resultsAreMessages_data()
     QTest::addColumn<Presses>("keys");
     QTest::addColumn<QString>("message");   // the last one told
 
-    const QString help = QStringLiteral("Клавиши.");
+    const QString help = QStringLiteral(
+        "Цель — убрать весь верхний ряд: его карту кладут на среднюю стопку, если достоинства совпадают, "
+        "масть не важна. Клавиши.");
     QTest::newRow("a pick") << Presses{{Qt::Key_3}} << "Выбрана дама червей";
     QTest::newRow("a move") << Presses{{Qt::Key_5}, {Qt::Key_0}}
                             << "Десятка пик переложена; в верхнем ряду осталось 8 карт";
@@ -182,7 +191,7 @@ void TestReaders::resultsAreMessages_data()
     QTest::newRow("Escape names the card dropped, wherever the focus is")
         << Presses{{Qt::Key_3}, {Qt::Key_End}, {Qt::Key_Escape}} << "Выбор снят: дама червей";
     QTest::newRow("three new cards")
-        << Presses{{Qt::Key_D}} << "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта";
+        << Presses{{Qt::Key_D}} << "Сдано: на средней десятка пик. Подходит место 5. В колоде осталась 21 карта";
     QTest::newRow("Space on the focused place")
         << Presses{{Qt::Key_Right}, {Qt::Key_Space}} << "Выбран король треф";
     QTest::newRow("R reads the table")
@@ -228,7 +237,7 @@ void TestReaders::quickKeysKeepEveryMessage()
     PressKeys(form->Surface(), {{Qt::Key_5}, {Qt::Key_0}, {Qt::Key_3}, {Qt::Key_D}, {Qt::Key_Escape}});
     const QStringList expected{"Выбрана десятка пик", "Десятка пик переложена; в верхнем ряду осталось 8 карт",
                                "Выбрана дама червей",
-                               "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта",
+                               "Сдано: на средней десятка пик. Ничего не подходит. В колоде осталась 21 карта",
                                "Выбор снят: дама червей"};
     QCOMPARE(Messages(), expected);
     QStringList readLate;
@@ -288,7 +297,7 @@ void TestReaders::pressActionPlaysAsSpace_data()
     const int target = Places::Target;
     QTest::newRow("the deck deals three")
         << int(Places::Deck) << Presses{}
-        << "Сдано, на средней десятка пик; слева валет пик, справа девятка пик. В колоде осталась 21 карта";
+        << "Сдано: на средней десятка пик. Подходит место 5. В колоде осталась 21 карта";
     QTest::newRow("an upper card is picked") << 2 << Presses{} << "Выбрана дама червей";
     QTest::newRow("the middle pile takes the pick")
         << target << Presses{{Qt::Key_5}} << "Десятка пик переложена; в верхнем ряду осталось 8 карт";
@@ -455,11 +464,14 @@ void TestReaders::boxBlocksEveryInput()
         QVERIFY(!table->child(place)->state().disabled);
     const QStringList deals = Messages().filter(QRegularExpression(QStringLiteral("^Новая раскладка")));
     QCOMPARE(deals.size(), dealsAfter ? 1 : 0);
-    // Readers heard the places become disabled and enabled again.
-    int stateChanges = 0;
+    // Readers heard the focused place become disabled and enabled again;
+    // the others read so when asked.
+    QStringList stateChanges;
     for (const SeenEvent &event : seen)
-        stateChanges += event.Type == QAccessible::StateChanged && event.Place >= 0;
-    QCOMPARE(stateChanges, 2 * Places::Count);
+        if (event.Type == QAccessible::StateChanged && event.Place >= 0)
+            stateChanges << QString::number(event.Place);
+    const QString focused = QString::number(form->Surface()->FocusPlace());
+    QCOMPARE(stateChanges, (QStringList{focused, focused}));
 }
 
 // A held key acts once; the message objects of a burst of thirty keys all
@@ -483,6 +495,12 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
     ServePending();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // what the burst let go of is gone
     QCOMPARE(Messages().size(), 30);
+    // One event each, that it shows: a reader that falls behind drops such
+    // events once its queue is long, and every other event lengthens it.
+    int aboutMessages = 0;
+    for (const SeenEvent &event : seen)
+        aboutMessages += event.Role == QAccessible::Notification;
+    QCOMPARE(aboutMessages, 30);
     for (const SeenEvent &event : seen)
         if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification) {
             QAccessibleInterface *late = QAccessible::accessibleInterface(event.Object);
@@ -497,6 +515,31 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
     const auto *bar = form->findChild<QWidget *>(QStringLiteral("Messages"));
     QVERIFY(bar);
     QVERIFY2(bar->children().size() <= 128, qPrintable(QString::number(bar->children().size())));
+}
+
+// Name and selection changes come from the focused place only: readers take
+// them from nowhere else, and each one more makes a slow reader drop
+// messages. The others read right when asked.
+void TestReaders::changesAreToldFromTheFocusedPlace()
+{
+    ShowSample();
+    const auto changesOf = [] {
+        QStringList changes;
+        for (const SeenEvent &event : seen)
+            if (event.Place >= 0 && event.Type != QAccessible::Focus)
+                changes << QStringLiteral("%1 %2").arg(event.Place).arg(int(event.Type), 0, 16);
+        return changes;
+    };
+    PressKeys(form->Surface(), {{Qt::Key_3}, {Qt::Key_5}, {Qt::Key_0}, {Qt::Key_D}});   // the focus stays on place 0
+    QCOMPARE(changesOf(), QStringList());
+    QCOMPARE(table->child(4)->text(QAccessible::Name), QStringLiteral("Место 5 пусто"));
+    QCOMPARE(table->child(Places::Target)->text(QAccessible::Name), QStringLiteral("Десятка пик"));
+
+    PressKeys(form->Surface(), {{Qt::Key_Space}});   // picks the focused ace of clubs
+    const QStringList expected{QStringLiteral("0 %1").arg(int(QAccessible::NameChanged), 0, 16),
+                               QStringLiteral("0 %1").arg(int(QAccessible::SelectionAdd), 0, 16)};
+    QCOMPARE(changesOf(), expected);
+    QVERIFY(table->child(0)->state().selected);
 }
 
 // The first focus of the window tells the deal and, once, that H tells the keys.
@@ -516,18 +559,137 @@ void TestReaders::firstFocusTellsTheDeal()
     QVERIFY2(Messages().isEmpty(), qPrintable(Messages().join(QLatin1Char('|'))));
 }
 
-// OK in the settings dialog: the player hears what is in force, once the
-// focus is back on the table.
-void TestReaders::settingsInForceAreTold()
+// The end of a game is told before its box hides the table: the last move
+// of a win, what was left above on a loss; once the box is closed, the new
+// deal, and nothing of the end again.
+void TestReaders::theEndIsToldBeforeItsBox_data()
+{
+    QTest::addColumn<bool>("win");
+    QTest::addColumn<Presses>("keys");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the win") << true << Presses{{Qt::Key_5}, {Qt::Key_0}}
+                             << "Десятка пик переложена; верхний ряд пуст";
+    QTest::newRow("the loss") << false << Presses{{Qt::Key_D}} << "Сдавать нечего; в верхнем ряду осталось 9 карт";
+}
+
+void TestReaders::theEndIsToldBeforeItsBox()
+{
+    QFETCH(bool, win);
+    QFETCH(Presses, keys);
+    QFETCH(QString, told);
+
+    ShowSample();
+    Arrangement arranged = SampleTable();
+    if (win) {
+        for (int pile = 0; pile < 9; ++pile)
+            if (pile != 4)
+                arranged.Upper[pile].clear();   // the ten of spades alone, over the ten of hearts
+    } else {
+        arranged.DeckLeft = 0;
+    }
+    Arrange(*form, arranged);
+    QStringList toldUnderTheBox;
+    ModalCloser closer([&](QWidget *) { toldUnderTheBox = Messages(); });
+    PressKeys(form->Surface(), keys);
+    QTRY_COMPARE(closer.Closed, 1);
+    QVERIFY(!toldUnderTheBox.isEmpty());
+    QCOMPARE(toldUnderTheBox.last(), told);
+    const QStringList said = Messages();
+    QCOMPARE(said.count(told), 1);
+    QCOMPARE(said.last(), Speech::NewDeal(form->Surface()->Game()));
+}
+
+// Left on the first place says that the row ends there, once: a held key
+// does not repeat it, a move away and back says it again.
+void TestReaders::edgeOfARowIsTold()
 {
     ShowSample();
-    ModalCloser closer([](QWidget *dialog) {
+    PressKeys(form->Surface(), {{Qt::Key_Left}});
+    QCOMPARE(Messages(), QStringList{"Край"});
+    PressKeys(form->Surface(), {{Qt::Key_Left}, {Qt::Key_Left}});
+    QCOMPARE(Messages(), QStringList{"Край"});
+    PressKeys(form->Surface(), {{Qt::Key_End}, {Qt::Key_Right}, {Qt::Key_Left}, {Qt::Key_Home}, {Qt::Key_Left}});
+    QCOMPARE(Messages(), (QStringList{"Край", "Край", "Край"}));
+    QCOMPARE(form->Surface()->FocusPlace(), 0);
+}
+
+// The settings dialog closed: the player hears what is in force after OK,
+// or that nothing changed, once the focus is back on the table.
+void TestReaders::settingsAreTold_data()
+{
+    QTest::addColumn<Closing>("close");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("OK") << Closing::OkButton << "Настройки приняты: вид «Залмер», часы выключены";
+    QTest::newRow("Escape") << Closing::Escape << "Настройки не изменены";
+    QTest::newRow("the title bar") << Closing::TitleBar << "Настройки не изменены";
+}
+
+void TestReaders::settingsAreTold()
+{
+    QFETCH(Closing, close);
+    QFETCH(QString, told);
+    ShowSample();
+    ModalCloser closer([close](QWidget *dialog) {
         if (auto *alternative = Radio(dialog, 2))
             alternative->setChecked(true);
-        CloseSettings(dialog, Closing::OkButton);
+        CloseSettings(dialog, close);
     });
     form->findChild<QAction *>(QStringLiteral("Nastrojki"))->trigger();
-    QTRY_COMPARE(Messages(), QStringList{QStringLiteral("Настройки приняты: вид «Залмер», часы выключены")});
+    QTRY_COMPARE(Messages(), QStringList{told});
+}
+
+// An assistive tool's press on a menu command that shows a box returns
+// before the box shows (Qt answers the tool only once the press returns);
+// a click on the menu still shows it at once.
+void TestReaders::menuPressReturnsBeforeTheBox_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Настройки") << "Настройки" << "Настройки пасьянса";
+    QTest::newRow("О пасьянсе") << "О пасьянсе" << "О пасьянсе";
+}
+
+void TestReaders::menuPressReturnsBeforeTheBox()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    ShowSample();
+    // The command as a tool finds it: through the menu bar's children, and
+    // the menus' under them.
+    std::function<QAccessibleInterface *(QAccessibleInterface *)> find = [&](QAccessibleInterface *node) {
+        for (int i = 0; node && i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (!child)
+                continue;
+            if (child->role() == QAccessible::MenuItem && child->text(QAccessible::Name) == command)
+                return child;
+            if (QAccessibleInterface *found = find(child))
+                return found;
+        }
+        return static_cast<QAccessibleInterface *>(nullptr);
+    };
+    QAccessibleInterface *item = find(QAccessible::queryAccessibleInterface(form->menuBar()));
+    QVERIFY(item && item->actionInterface());
+    QCOMPARE(item->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    // Which input was still running when the box showed.
+    QString running;
+    QStringList shown;
+    ModalCloser closer([&](QWidget *box) { shown << running + QLatin1Char(' ') + box->windowTitle(); });
+    running = QStringLiteral("press");
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    running = QStringLiteral("loop");
+    QCOMPARE(shown, QStringList());
+    QTRY_COMPARE(shown, QStringList{"loop " + title});
+
+    if (command != QLatin1String("Настройки"))
+        return;   // only this one lies on the bar itself, one click away
+    shown.clear();
+    auto *action = form->findChild<QAction *>(QStringLiteral("Nastrojki"));
+    running = QStringLiteral("click");
+    QTest::mouseClick(form->menuBar(), Qt::LeftButton, Qt::NoModifier, form->menuBar()->actionGeometry(action).center());
+    running = QStringLiteral("loop");
+    QCOMPARE(shown, QStringList{"click " + title});
 }
 
 // A reader may ask about a place at any time, also while the window is

@@ -175,13 +175,32 @@ void TestSpeech::results_data()
     lastDeal.DeckLeft = 0;
     GameView twoLeft = dealt;
     twoLeft.DeckLeft = 2;   // not reached in play, but the words must agree
+    GameView noMatch = dealt;
+    noMatch.Pictures[target] = Images::Face(Diamonds, Queen);
+    noMatch.Pictures[2] = Images::Face(Spades, King);
+    GameView threeMatch = dealt;   // the sevens of places 1, 5 and 8 match the seven of diamonds
+    threeMatch.Pictures[target] = Images::Face(Diamonds, Seven);
+    threeMatch.Pictures[0] = Images::Face(Hearts, Seven);
+    threeMatch.Pictures[4] = Images::Face(Spades, Seven);
+    threeMatch.Pictures[3] = Empty;
+    GameView twoMatch = threeMatch;
+    twoMatch.Pictures[7] = Empty;
+    GameView cleared = moved;   // the last upper card laid
+    for (int place = 0; place < Places::UpperCount; ++place)
+        cleared.Pictures[place] = Empty;
+    GameView usedUp = Sample();
+    usedUp.DeckLeft = 0;
+    GameView lostWithFive = usedUp;
+    for (const int place : {1, 3, 6, 8})
+        lostWithFive.Pictures[place] = Empty;
     GameView emptied = Sample();
     emptied.Pictures[6] = Empty;
     GameView newDeal = Sample();
     newDeal.Deals = 2;
     const QString newDealSaid = QStringLiteral(
         "Новая раскладка. Верхний ряд: 1 туз треф, 2 король треф, 3 дама червей, 4 валет треф, 5 десятка треф, "
-        "6 девятка треф, 7 восьмёрка треф, 8 семёрка треф, 9 шестёрка треф. Средняя стопка: десятка червей");
+        "6 девятка треф, 7 восьмёрка треф, 8 семёрка треф, 9 шестёрка треф. Средняя стопка: десятка червей. "
+        "Подходит место 5");
 
     QTest::newRow("a jack picked") << 3 << Sample() << Picking(3) << "Выбран валет треф";
     QTest::newRow("a queen picked") << 2 << Sample() << Picking(2) << "Выбрана дама червей";
@@ -200,12 +219,24 @@ void TestSpeech::results_data()
     QTest::newRow("no match") << target << Picking(3) << Sample() << "Не совпадает: валет и десятка. Выбор снят";
     QTest::newRow("nothing picked") << target << Sample() << Sample() << "Сначала выберите карту верхнего ряда";
     QTest::newRow("a side pile") << int(Places::LowerLeft) << Sample() << Sample() << "Здесь хода нет";
-    QTest::newRow("a deal: 18 left") << int(Places::Deck) << Sample() << dealt
-                                     << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. В колоде осталось 18 карт";
+    QTest::newRow("the last move empties the row") << target << Picking(4) << cleared
+                                                   << "Десятка треф переложена; верхний ряд пуст";
+    QTest::newRow("a deal: one place matches, 18 left")
+        << int(Places::Deck) << Sample() << dealt << "Сдано: на средней валет червей. Подходит место 4. В колоде осталось 18 карт";
     QTest::newRow("a deal: 2 left") << int(Places::Deck) << Sample() << twoLeft
-                                    << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. В колоде осталось 2 карты";
+                                    << "Сдано: на средней валет червей. Подходит место 4. В колоде осталось 2 карты";
+    QTest::newRow("a deal: nothing matches") << int(Places::Deck) << Sample() << noMatch
+                                             << "Сдано: на средней дама бубен. Ничего не подходит. В колоде осталось 18 карт";
+    QTest::newRow("a deal: two places match, an empty place skipped")
+        << int(Places::Deck) << Sample() << twoMatch
+        << "Сдано: на средней семёрка бубен. Подходят места 1 и 5. В колоде осталось 18 карт";
+    QTest::newRow("a deal: three places match")
+        << int(Places::Deck) << Sample() << threeMatch
+        << "Сдано: на средней семёрка бубен. Подходят места 1, 5 и 8. В колоде осталось 18 карт";
     QTest::newRow("the last deal") << int(Places::Deck) << Sample() << lastDeal
-                                   << "Сдано, на средней валет червей; слева семёрка пик, справа девятка бубен. Колода пуста";
+                                   << "Сдано: на средней валет червей. Подходит место 4. Колода пуста";
+    QTest::newRow("the used-up deck: what was left above, before the loss")
+        << int(Places::Deck) << lostWithFive << lostWithFive << "Сдавать нечего; в верхнем ряду осталось 5 карт";
     QTest::newRow("a loss or a win: the new deal is read") << int(Places::Deck) << Sample() << newDeal
                                                           << newDealSaid;
     QTest::newRow("the win after a move") << target << Picking(4) << newDeal << newDealSaid;
@@ -251,11 +282,14 @@ void TestSpeech::readings()
     QCOMPARE(Speech::ClockReading({}), QStringLiteral("Часы выключены"));
     QCOMPARE(Speech::RulesReading(QStringLiteral("П Р А В И Л А   И Г Р Ы"), {"Первая строка.", "Вторая."}),
              QStringLiteral("Правила игры. Первая строка. Вторая."));
-    // The help names every key the table takes, the letters in both layouts.
+    // The help starts with the goal and the rule in one sentence, then names
+    // every key the table takes, the letters in both layouts, and the menu's.
     const QString help = Speech::KeyHelp();
+    QVERIFY2(help.startsWith(QStringLiteral("Цель — убрать весь верхний ряд: ")), qPrintable(help));
+    QCOMPARE(help.indexOf(QLatin1Char('.')), help.indexOf(QStringLiteral("масть не важна.")) + 14);
     for (const char *key : {"Стрелки", "Tab", "Пробел", "Enter", "1 до 9", "0 или T, по-русски Е", "D, по-русски В",
                             "Escape", "R, по-русски К", "C, по-русски С", "L, по-русски Д", "H, по-русски Р", "F2",
-                            "Control N, по-русски Т"})
+                            "Control N, по-русски Т", "Alt открывает меню"})
         QVERIFY2(help.contains(QString::fromUtf8(key)), key);
 
     QCOMPARE(Speech::SettingsInForce(true, false), QStringLiteral("Настройки приняты: вид классический, часы выключены"));

@@ -12,12 +12,13 @@ xdotool and, after every key, checks through AT-SPI that
   - each place's screen rectangle shows the picture of the card it is named
     after (the picked card under its blue veil);
   - a focus event came for a place the focus moved to, and a name change
-    for every place whose name changed;
+    for the focused place when its name changed, none for the others;
 
 then that the win and the loss boxes come as alerts whose label is the
 message, and, when Orca runs (--orca-log), that it spoke every result, in
 order, also of keys typed 150 ms apart, the readings of R, H, C and L, the
-new deal after each box, and the place the focus comes to. One game is
+end of the game before each box and the new deal after it, the end of a
+row, and the place the focus comes to. One game is
 played on through the AT-SPI press action, as switch access does.
 
 While each box is open (the win and the loss box, the settings dialog and
@@ -25,8 +26,10 @@ the About box), a storm of press actions on the places and on the menu's
 commands reaches nothing: one box stays, the places read as not sensitive,
 the game's memory stays flat, and the box closed, one new deal is told.
 Orca says the first deal with the hint of H as the game starts, the
-settings dialog's group names once each and what OK put in force, and the
-About box's title and picture. D held for 1.5 s, which the X server repeats,
+settings dialog's group names once each, what OK put in force and that
+Escape changed nothing, and the About box's title, picture and credit, the
+credit once. The menu's commands pressed through AT-SPI answer at once; the
+About box closes by its picture's first action. D held for 1.5 s, which the X server repeats,
 deals once.
 
 Some checks guard against faults a screen reader's user meets at once
@@ -72,13 +75,15 @@ STORM_ROUNDS = 150              # press actions on each of four places, and the 
 STORM_GROWTH_KB = 4096          # what a storm may add to the game's resident memory
 SETTINGS_TITLE = "Настройки пасьянса"
 ABOUT_TITLE = "О пасьянсе"
+ABOUT_CREDIT = "Разложено нашей маленькой мастерской"
+PRESS_ANSWER_MS = 2000          # an assistive tool's press is answered at once, also on a loaded machine
 
 FAULTS = {
     "focus-after-box":
         "after a message box closes, the last focus event is the table's own («Стол»), "
         "not its focused place's: Orca then says nothing of the new deal",
     "no-selected-events":
-        "picking a card or dropping the pick sends no object:state-changed:selected",
+        "picking the focused card or dropping its pick sends no object:state-changed:selected",
 }
 
 
@@ -142,21 +147,37 @@ class Game:
             return card_name(image) + (", выбрана" if feminine(image) else ", выбран")
         return card_name(image)
 
+    def matches(self):
+        """The upper places whose card has the middle pile's rank, as said."""
+        rank = self.lower[1][-1] % 9
+        places = [str(i + 1) for i, pile in enumerate(self.upper) if pile and pile[-1] % 9 == rank]
+        if not places:
+            return "Ничего не подходит"
+        if len(places) == 1:
+            return f"Подходит место {places[0]}"
+        return f"Подходят места {', '.join(places[:-1])} и {places[-1]}"
+
+    def upper_left(self):
+        left = sum(1 for pile in self.upper if pile)
+        return f"в верхнем ряду {cards_left(left)}" if left else "верхний ряд пуст"
+
     def new_deal(self):
         row = ", ".join(f"{i + 1} {lower_first(card_name(pile[-1]))}" for i, pile in enumerate(self.upper))
-        return f"Новая раскладка. Верхний ряд: {row}. Средняя стопка: {lower_first(card_name(self.lower[1][-1]))}"
+        return (f"Новая раскладка. Верхний ряд: {row}. Средняя стопка: {lower_first(card_name(self.lower[1][-1]))}. "
+                + self.matches())
 
     def act(self, place):
-        """Plays place: (what the game says, "win"/"loss"/None)."""
+        """Plays place: (what the game says, "win"/"loss"/None); the win and
+        the loss say it before their box."""
         if place == DECK:
             if self.drawn == 36:
-                return None, "loss"
+                return "Сдавать нечего; " + self.upper_left(), "loss"
             for pile in self.lower:
                 pile.append(self.deck[self.drawn])
                 self.drawn += 1
             left = 36 - self.drawn
-            left_pile, middle, right_pile = (lower_first(card_name(p[-1])) for p in self.lower)
-            return (f"Сдано, на средней {middle}; слева {left_pile}, справа {right_pile}. "
+            middle = lower_first(card_name(self.lower[1][-1]))
+            return (f"Сдано: на средней {middle}. {self.matches()}. "
                     + (f"В колоде {cards_left(left)}" if left else "Колода пуста")), None
         if place < 9:
             had = self.picked
@@ -178,9 +199,8 @@ class Game:
         if picked != target:
             return f"Не совпадает: {RANKS[picked].lower()} и {RANKS[target].lower()}. Выбор снят", None
         self.lower[1].append(self.upper[source].pop())
-        left = sum(1 for pile in self.upper if pile)
         moved = "переложена" if feminine(card) else "переложен"
-        return f"{card_name(card)} {moved}; в верхнем ряду {cards_left(left)}", ("win" if left == 0 else None)
+        return f"{card_name(card)} {moved}; {self.upper_left()}", (None if any(self.upper) else "win")
 
     def drop_pick(self):
         had, self.picked = self.picked, None
@@ -203,6 +223,7 @@ class Player:
         self.table = self.wait(lambda: self.find_table(), "the table («Стол», a filler of 13 places)")
         self.focus = 0
         self.game = None
+        self.picked_before = None
         self.orca_offset = 0
 
     # ---- reporting ---------------------------------------------------------------
@@ -404,11 +425,15 @@ class Player:
         self.check_events(what, names_before, expected, focus_moved, pick_changed)
 
     def check_events(self, what, names_before, names_after, focus_moved, pick_changed):
+        # Name and selection changes come from the focused place alone:
+        # readers take them only from there and read the others afresh, and
+        # every event more makes a reader that falls behind drop messages.
         renamed = {place for type_, _, role, place in self.events
                    if type_ == "object:property-change:accessible-name" and role == "push button"}
-        missing = [place for place in range(PLACES) if names_before[place] != names_after[place] and place not in renamed]
-        if missing:
-            self.fail(f"{what}: no name change event from the places whose names changed: {missing}")
+        if renamed - {self.focus}:
+            self.fail(f"{what}: name change events from places other than the focused {self.focus}: {sorted(renamed)}")
+        if names_before[self.focus] != names_after[self.focus] and self.focus not in renamed and not self.after_box:
+            self.fail(f"{what}: no name change event from the focused place {self.focus}, whose name changed")
         # Readers take the focus only from an object that reads as focused:
         # the places; the table («Стол») never does.
         focus_events = [(role, place) for type_, _, role, place in self.events
@@ -420,9 +445,11 @@ class Player:
         if self.after_box:
             self.fault("focus-after-box", focus_events[-1:] != [("push button", self.focus)],
                        f"{what}: focus events {focus_events}")
-        if pick_changed:
-            selected = [(detail, place) for type_, detail, role, place in self.events
-                        if type_ == "object:state-changed:selected" and role == "push button"]
+        selected = [(detail, place) for type_, detail, role, place in self.events
+                    if type_ == "object:state-changed:selected" and role == "push button"]
+        if any(place != self.focus for _, place in selected):
+            self.fail(f"{what}: selected events from places other than the focused {self.focus}: {selected}")
+        if pick_changed and self.focus in (self.picked_before, self.game.picked):
             self.fault("no-selected-events", not selected, f"{what}: selected events {selected}")
 
     # ---- Orca ---------------------------------------------------------------------------------------
@@ -463,7 +490,7 @@ class Player:
         """Presses key: a key that moves the focus to place, one that plays
         place (the focus stays), or Escape (drop). Returns the outcome."""
         before = self.expected_names()
-        picked_before = self.game.picked
+        picked_before = self.picked_before = self.game.picked
         moving = key in MOVES
         moved = moving and place != self.focus
         outcome = None
@@ -477,6 +504,7 @@ class Player:
         else:
             told, outcome = self.game.act(place)
             if outcome:
+                self.end_told = told   # said before the box, which box() checks
                 return outcome
         what = f"key {key}" + (f" on place {place}" if place is not None else "") + (f": «{told}»" if told else "")
         self.settle(what, before, moved, self.game.picked != picked_before)
@@ -498,7 +526,7 @@ class Player:
         subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "150"] + keys[1:], check=True)
         told = [self.game.act(place)[0] for _, place in plays]
         what = "keys " + " ".join(keys) + " 150 ms apart"
-        self.settle(what, before, False, True)
+        self.settle(what, before, False, False)
         self.orca_says(told, what)
         if self.args.orca_log:
             # Nothing read from a place on the way: the keys left the focus.
@@ -509,7 +537,8 @@ class Player:
     def read_aloud(self):
         """R, H, C and L: the table, the keys, the clock and the last message."""
         first = lower_first(card_name(self.game.upper[0][-1])) if self.game.upper[0] else "пусто"
-        for key, text in (("r", f"Верхний ряд: 1 {first}"), ("h", "Клавиши."), ("c", "Часы выключены")):
+        for key, text in (("r", f"Верхний ряд: 1 {first}"), ("h", "Цель — убрать весь верхний ряд"),
+                          ("c", "Часы выключены")):
             self.orca_mark()
             self.press(key)
             self.orca_says(text, f"key {key}")
@@ -531,7 +560,7 @@ class Player:
         """Plays place through the AT-SPI press action, as switch access and
         voice control do."""
         before = self.expected_names()
-        picked_before = self.game.picked
+        picked_before = self.picked_before = self.game.picked
         self.orca_mark()
         self.events.clear()
         child = self.table.getChildAtIndex(place)
@@ -558,7 +587,8 @@ class Player:
         else:
             self.log(f"{what} box: {role} «{title}», label «{message}»")
         self.shot(f"{what}-box")
-        self.orca_says(message, f"the {what} box")
+        # The end of the game first, then the box.
+        self.orca_says([self.end_told, message], f"the {what} box")
         window = self.wait(lambda: self.box_window(), f"the {what} box's X window")
         self.storm(f"the {what} box")
         before = self.expected_names()
@@ -659,19 +689,32 @@ class Player:
 
     def open_by_menu(self, name, title):
         """Opens a dialog with the menu's command pressed through AT-SPI, as
-        switch access does. Qt answers that press only once the dialog has
-        closed: the call is left to time out here, the dialog open."""
+        switch access does: the press is answered before the dialog shows,
+        so the tool's call returns at once."""
         item = self.menu_item(name)
         if item is None:
             raise Timeout(f"expected the menu's command «{name}» through AT-SPI")
-        Atspi.set_timeout(1000, -1)
+        Atspi.set_timeout(PRESS_ANSWER_MS, -1)
+        started = time.monotonic()
         try:
             item.queryAction().doAction(0)
-        except GLib.Error:
-            pass
+        except GLib.Error as error:
+            self.fail(f"the press on «{name}» through AT-SPI: expected an answer within {PRESS_ANSWER_MS} ms; got {error}")
         finally:
             Atspi.set_timeout(-1, -1)
+        self.log(f"the press on «{name}» answered after {1000 * (time.monotonic() - started):.0f} ms")
         return self.wait(lambda: [b for b in self.boxes() if b[1] == title], f"«{title}»")
+
+    def press_first_action(self, obj, what):
+        """The object's first AT-SPI action, as a switch presses it."""
+        action = obj.queryAction()
+        Atspi.set_timeout(PRESS_ANSWER_MS, -1)
+        try:
+            action.doAction(0)
+        except GLib.Error as error:
+            self.fail(f"{what}: expected an answer within {PRESS_ANSWER_MS} ms; got {error}")
+        finally:
+            Atspi.set_timeout(-1, -1)
 
     def dialogs(self):
         """The settings dialog and the About box by ear, each under a storm."""
@@ -698,14 +741,32 @@ class Player:
         self.press("Return", window)
         self.orca_says("Настройки приняты: вид классический, часы выключены", "OK in the settings dialog")
         self.log(f"settings dialog: {found[0][:2]}; OK told what is in force")
+        # Escape: the player hears that nothing changed.
+        self.wait(lambda: not self.boxes(), "the settings dialog closed")
+        self.orca_mark()
+        self.open_by_menu("Настройки", SETTINGS_TITLE)
+        window = self.wait(lambda: self.box_window(SETTINGS_TITLE), "the settings dialog's X window")
+        self.press("Escape", window)
+        self.orca_says("Настройки не изменены", "Escape in the settings dialog")
+        self.wait(lambda: not self.boxes(), "the settings dialog closed")
 
+        # The About box: its words said once, closed by its picture's first
+        # action, as a switch closes it.
         self.orca_mark()
         self.open_by_menu("О пасьянсе", ABOUT_TITLE)
         self.orca_says([ABOUT_TITLE, "Крепость на скалистом острове"], "the About box opens")
         self.storm("the About box")
-        window = self.wait(lambda: self.box_window(ABOUT_TITLE), "the About box's X window")
-        self.press("Escape", window)
-        self.wait(lambda: not self.boxes(), "the About box closed")
+        if self.args.orca_log:
+            time.sleep(1.0)
+            said = " ".join(self.spoken(self.orca_offset))
+            if said.count(ABOUT_CREDIT) != 1:
+                self.fail(f"the About box: expected Orca to say «{ABOUT_CREDIT}» once; it said {said}")
+        pictures = [child for box in self.app if box is not None and box.name == ABOUT_TITLE
+                    for child in box if child is not None and child.getRoleName() == "image"]
+        if len(pictures) != 1:
+            return self.fail(f"the About box: expected one picture; found {len(pictures)}")
+        self.press_first_action(pictures[0], "the About picture's first action")
+        self.wait(lambda: not self.boxes(), "the About box closed by its picture's first action")
 
     def box_window(self, title="Залмер"):
         out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.args.pid), "--name", title],
@@ -727,6 +788,10 @@ class Player:
         for key, place in (("Right", 1), ("Down", LEFT), ("End", RIGHT), ("Up", 3), ("Tab", RIGHT),
                            ("shift+Tab", 3), ("Home", 0)):
             self.key(key, place)
+        # At the end of the row the focus stays, and the player hears so.
+        self.orca_mark()
+        self.press("Left")
+        self.orca_says("Край", "Left on the first place")
 
         # A card of another rank than the target's stays; Escape drops a pick.
         other = next((i for i, rank in enumerate(upper_ranks) if rank != target_rank), None)
