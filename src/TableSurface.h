@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 
 class TImageList;
 class TableTeller;
@@ -97,7 +96,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -113,14 +111,6 @@ private:
 
     int focusPlace = 0;
     bool keyboardInUse = false;
-    // The keyboard's repeat of a held key, told from a new press: keys pressed
-    // and not yet released, and the last key event when it was a release.
-    struct Release {
-        quint32 Key = 0;          // 0: the last key event was no release
-        quint64 ServerTime = 0;   // the window system's time of the release; 0: not known
-    };
-    std::set<quint32> keysDown;
-    Release lastRelease;
     bool firstDealTold = false;   // the deal and the hint of H, at the first focus
     QString afterFocus;           // said once the focus is back
 
@@ -132,5 +122,4 @@ private:
     void RedrawRing();
     void Perform(const KeyCommand &command);
     void FocusCameBack();
-    bool Repeated(const QKeyEvent &press);
 };

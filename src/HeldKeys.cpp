@@ -1,0 +1,152 @@
+#include "HeldKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+// The C header names a field "explicit", a word of C++.
+#define explicit explicit_field
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+// Asks the X server, on Qt's own connection, to send a held key as presses
+// alone, without a release before each repeat; true when it does so now.
+bool AskForHeldKeysAsPresses()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // xcb closes a connection that sends a request of a missing extension.
+    const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!xkb || !xkb->present)
+        return false;
+    constexpr std::uint32_t Detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const xcb_xkb_per_client_flags_cookie_t asked =
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, Detectable, Detectable, 0, 0, 0);
+    xcb_generic_error_t *error = nullptr;
+    const std::unique_ptr<xcb_xkb_per_client_flags_reply_t, decltype(&std::free)> answer(
+        xcb_xkb_per_client_flags_reply(connection, asked, &error), &std::free);
+    std::free(error);
+    return answer && (answer->supported & Detectable) && (answer->value & Detectable);
+}
+
+// What a key is known by: the keyboard's own code where the platform gives
+// one (screen readers' copies keep it), Qt's key otherwise.
+quint32 Identity(const QKeyEvent &key)
+{
+    return key.nativeScanCode() ? key.nativeScanCode() : quint32(key.key());
+}
+
+// The box in front (the modal widget), or none.
+struct Front {
+    QPointer<QWidget> Box;
+    bool Boxed = false;
+
+    static Front Now()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        return {box, box != nullptr};
+    }
+    // A box that is gone matches nothing, not even a new box at its address.
+    bool Same(const Front &other) const { return Boxed == other.Boxed && (!Boxed || (Box && Box == other.Box)); }
+};
+
+class Judge : public QObject {
+public:
+    explicit Judge(QObject *application) : QObject(application), heldKeysAsPresses(AskForHeldKeysAsPresses())
+    {
+        application->installEventFilter(this);
+        // Keys released while another program has the keyboard are never
+        // told: nothing is kept once the program has lost it (Qt tells that
+        // only after a moment without focus, not while a box closes).
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+            if (!window)
+                held.clear();
+        });
+    }
+
+    bool Repeated(const QKeyEvent &press) const { return &press == judged && repeated; }
+
+    const bool heldKeysAsPresses;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !receiver->isWindowType())
+            return false;
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        if (type == QEvent::KeyRelease) {
+            Release(key);
+            return false;
+        }
+        return !Press(key);
+    }
+
+private:
+    // Keys pressed and not released since, with what was in front then.
+    std::unordered_map<quint32, Front> held;
+    const QKeyEvent *judged = nullptr;   // the last press judged, while it is delivered
+    bool repeated = false;
+
+    // The platform's mark of a repeat. Without presses alone from the X
+    // server it is all there is: Qt marks a release and a press of one key
+    // at one time, when it sees them together, so presses typed at one
+    // moment may count as one there.
+    bool Marked(const QKeyEvent &key) const { return !heldKeysAsPresses && key.isAutoRepeat(); }
+
+    void Release(const QKeyEvent &key)
+    {
+        judged = nullptr;
+        if (!Marked(key))   // a marked release is the first half of a repeat
+            held.erase(Identity(key));
+    }
+
+    // Judges a press; false when it is to act on nothing: a repeat while
+    // another box (or none) is in front than at the key's press.
+    bool Press(const QKeyEvent &key)
+    {
+        const Front now = Front::Now();
+        const auto [pressed, fresh] = held.try_emplace(Identity(key), now);
+        judged = &key;
+        repeated = !fresh || Marked(key);
+        return !repeated || pressed->second.Same(now);
+    }
+};
+
+Judge *TheJudge = nullptr;
+
+} // namespace
+
+namespace HeldKeys {
+
+void Install()
+{
+    if (TheJudge)
+        return;
+    TheJudge = new Judge(QCoreApplication::instance());
+    QObject::connect(TheJudge, &QObject::destroyed, [] { TheJudge = nullptr; });
+}
+
+bool Repeated(const QKeyEvent &press)
+{
+    return TheJudge && TheJudge->Repeated(press);
+}
+
+bool ServerSendsHeldKeysAsPresses()
+{
+    return TheJudge && TheJudge->heldKeysAsPresses;
+}
+
+} // namespace HeldKeys
