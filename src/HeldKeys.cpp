@@ -84,14 +84,10 @@ protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !receiver->isWindowType())
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
-        const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (type == QEvent::KeyRelease) {
-            Release(key);
-            return false;
-        }
-        return !Press(key);
+        auto &key = static_cast<QKeyEvent &>(*event);
+        return receiver->isWindowType() ? AtWindow(key) : AtWidget(key);
     }
 
 private:
@@ -99,12 +95,46 @@ private:
     std::unordered_map<quint32, Front> held;
     const QKeyEvent *judged = nullptr;   // the last press judged, while it is delivered
     bool repeated = false;
+    // A press handed in again (a screen reader's bridge hands on its late
+    // copy of each key, the bus watch likewise) on its way from its window
+    // to a widget. Qt sends such a press through the shortcuts once more,
+    // and the menu bar takes that second override of Alt as Alt pressed
+    // anew: it would hand the keyboard back to the table on the copy's
+    // release, just after taking it on the first.
+    const QKeyEvent *copy = nullptr;
 
     // The platform's mark of a repeat. Without presses alone from the X
     // server it is all there is: Qt marks a release and a press of one key
     // at one time, when it sees them together, so presses typed at one
     // moment may count as one there.
     bool Marked(const QKeyEvent &key) const { return !heldKeysAsPresses && key.isAutoRepeat(); }
+
+    // A key event as it reaches a window: judged there; true to stop it.
+    bool AtWindow(const QKeyEvent &key)
+    {
+        copy = nullptr;
+        if (key.type() == QEvent::KeyRelease)
+            Release(key);
+        if (key.type() != QEvent::KeyPress)
+            return false;
+        const bool acts = Press(key);
+        if (acts && !key.spontaneous())
+            copy = &key;
+        return !acts;
+    }
+
+    // On its way from the window to a widget: the second override of a
+    // copy is accepted (the key is only delivered) and goes no further.
+    bool AtWidget(QKeyEvent &key)
+    {
+        if (key.type() == QEvent::ShortcutOverride && copy && copy->key() == key.key()) {
+            key.accept();
+            return true;
+        }
+        if (&key == copy)
+            copy = nullptr;
+        return false;
+    }
 
     void Release(const QKeyEvent &key)
     {

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace zalmer;
 
@@ -212,6 +214,39 @@ private:
     }
 };
 
+// Holds the keys the window system sends, as a screen reader's bridge does
+// while the reader answers, and hands on copies of them (without their
+// times, as the bridge makes them) when told.
+class LateBridge : public QObject {
+public:
+    LateBridge() { qApp->installEventFilter(this); }
+    ~LateBridge() override { qApp->removeEventFilter(this); }
+
+    void HandOn()
+    {
+        for (const auto &[target, copy] : held)
+            if (target)
+                QCoreApplication::sendEvent(target, copy.get());
+        held.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        held.emplace_back(receiver, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
+                                                                 key->nativeScanCode(), key->nativeVirtualKey(),
+                                                                 key->nativeModifiers(), key->text(),
+                                                                 key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Start)
@@ -239,6 +274,8 @@ private slots:
     void ringStandsOut();
     void focusComesBackAfterABox();
     void menuBarShowsTheKeyboardsItem();
+    void altReachesTheBarPastALateBridge_data();
+    void altReachesTheBarPastALateBridge();
     void focusComesBackAfterACommandOnTheBar();
     void rulesStayWhenTheKeyboardComesBack();
 
@@ -642,6 +679,46 @@ void TestKeyboard::menuBarShowsTheKeyboardsItem()
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
     QVERIFY(PaintedAfresh(*form));
     QCOMPARE(QColor(form->Surface()->ScreenImage().pixel(ringBand)), QColor(Qt::yellow));
+}
+
+// A screen reader's bridge holds each key until the reader has answered and
+// then hands on a copy; the menu bar sees Alt's release as it comes. Alt
+// pressed and released alone gives the bar the keyboard, and it keeps it,
+// whether the copies come before the release or after it.
+void TestKeyboard::altReachesTheBarPastALateBridge_data()
+{
+    QTest::addColumn<bool>("copiesAfterRelease");
+    QTest::newRow("the reader answers before the release") << false;
+    QTest::newRow("the reader answers after the release") << true;
+}
+
+void TestKeyboard::altReachesTheBarPastALateBridge()
+{
+    QFETCH(bool, copiesAfterRelease);
+
+    ShowSample();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *bar = form->findChild<QMenuBar *>();
+    QWindow *window = form->windowHandle();
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(form->Surface()->FocusPlace(), 1);
+    {
+        LateBridge bridge;
+        QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        if (!copiesAfterRelease)
+            bridge.HandOn();
+        QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
+        bridge.HandOn();
+    }
+    QVERIFY2(bar->hasFocus(), "the menu bar does not have the keyboard after Alt");
+    QCOMPARE(bar->activeAction(), bar->actions().value(0));
+    // The next key goes to the bar, not to the table.
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(form->Surface()->FocusPlace(), 1);
+    QCOMPARE(bar->activeAction(), bar->actions().value(1));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
 }
 
 // "Настройки" lies on the bar itself: chosen by keys, it used to leave the
