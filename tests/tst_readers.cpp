@@ -468,12 +468,15 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
 {
     ShowSample();
     const int deck = CardsOf(*form).CardsInDeck();
+    // Through the window, where the keyboard's repeat is told from a press.
     QKeyEvent first(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
-    QApplication::sendEvent(form->Surface(), &first);
+    QApplication::sendEvent(form->windowHandle(), &first);
     for (int repeat = 0; repeat < 20; ++repeat) {
         QKeyEvent held(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"), true);
-        QApplication::sendEvent(form->Surface(), &held);
+        QApplication::sendEvent(form->windowHandle(), &held);
     }
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(form->windowHandle(), &up);
     QCOMPARE(CardsOf(*form).CardsInDeck(), deck - 3);
     QCOMPARE(Messages().size(), 1);
 
