@@ -1,5 +1,6 @@
 #include "HeldKeys.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -62,11 +63,21 @@ struct Front {
     bool Same(const Front &other) const { return Boxed == other.Boxed && (!Boxed || (Box && Box == other.Box)); }
 };
 
-class Judge : public QObject {
+// Whether a box blocks this top-level window: Qt then drops the key events
+// the window system sends it, before any filter sees them.
+bool BlockedByBox(const QWidget *window)
+{
+    const QWidget *box = QApplication::activeModalWidget();
+    return window && box && window != box && !box->isAncestorOf(window);
+}
+
+class Judge : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit Judge(QObject *application) : QObject(application), heldKeysAsPresses(AskForHeldKeysAsPresses())
     {
         application->installEventFilter(this);
+        if (heldKeysAsPresses)
+            qApp->installNativeEventFilter(this);
         // Keys released while another program has the keyboard are never
         // told: nothing is kept once the program has lost it (Qt tells that
         // only after a moment without focus, not while a box closes).
@@ -76,9 +87,28 @@ public:
         });
     }
 
+    ~Judge() override
+    {
+        if (heldKeysAsPresses)
+            qApp->removeNativeEventFilter(this);
+    }
+
     bool Repeated(const QKeyEvent &press) const { return &press == judged && repeated; }
 
-    const bool heldKeysAsPresses;
+    // A key released over a window that a box blocks: Qt drops that
+    // release, and without it the key's next press would count as a repeat.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_RELEASE)
+            return false;
+        const auto *key = static_cast<const xcb_key_release_event_t *>(message);
+        if (BlockedByBox(QWidget::find(key->event)))
+            held.erase(key->detail);
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -87,10 +117,11 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto &key = static_cast<QKeyEvent &>(*event);
-        return receiver->isWindowType() ? AtWindow(key) : AtWidget(key);
+        return receiver->isWindowType() ? AtWindow(receiver, key) : AtWidget(key);
     }
 
 private:
+    const bool heldKeysAsPresses;
     // Keys pressed and not released since, with what was in front then.
     std::unordered_map<quint32, Front> held;
     const QKeyEvent *judged = nullptr;   // the last press judged, while it is delivered
@@ -110,12 +141,14 @@ private:
     bool Marked(const QKeyEvent &key) const { return !heldKeysAsPresses && key.isAutoRepeat(); }
 
     // A key event as it reaches a window: judged there; true to stop it.
-    bool AtWindow(const QKeyEvent &key)
+    // A press that reaches a window a box blocks (a screen reader's copy
+    // from before the box) acts on nothing, and is not kept either.
+    bool AtWindow(QObject *window, const QKeyEvent &key)
     {
         copy = nullptr;
         if (key.type() == QEvent::KeyRelease)
             Release(key);
-        if (key.type() != QEvent::KeyPress)
+        if (key.type() != QEvent::KeyPress || BlockedByBox(QWidget::find(static_cast<QWindow *>(window)->winId())))
             return false;
         const bool acts = Press(key);
         if (acts && !key.spontaneous())
@@ -172,11 +205,6 @@ void Install()
 bool Repeated(const QKeyEvent &press)
 {
     return TheJudge && TheJudge->Repeated(press);
-}
-
-bool ServerSendsHeldKeysAsPresses()
-{
-    return TheJudge && TheJudge->heldKeysAsPresses;
 }
 
 } // namespace HeldKeys

@@ -27,8 +27,4 @@ void Install();
 // A press sent straight to a widget, past its window, is never one.
 bool Repeated(const QKeyEvent &press);
 
-// Whether the X server sends held keys as presses alone, as asked (false
-// on other platforms, or where the server refused).
-bool ServerSendsHeldKeysAsPresses();
-
 } // namespace HeldKeys

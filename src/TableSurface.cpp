@@ -23,7 +23,7 @@ TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers h
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
-    HeldKeys::Install();   // the program installs it first; tests here
+    HeldKeys::Install();   // the program has it from its start; a test gets it here
     TableAccessible::Install();
     teller = std::make_unique<TableTeller>(*this, parent ? parent : this);
     QPalette green = palette();

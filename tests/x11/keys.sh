@@ -94,6 +94,12 @@ arrow_then_ring Left "$PLACE_DECK" "D held in the About box, then eight D's on t
 deck_shows "$USED_UP" || fail "expected the deck used up by eight D's after D was held in the About box; presses were lost"
 no_box || fail "expected no loss box after eight deals"
 
+# Return on the bar's Настройки: the dialog opens on its press, and Qt drops
+# its release, which reaches the main window while the dialog blocks it; the
+# next Return, in the dialog, still presses OK.
+settings_open
+settings_accept
+
 close_by_keyboard "$MAIN_WIN"
 wait_exit 10 || fail "expected the program to end within 10 s of alt+F4"
 [ "$EXIT_CODE" -eq 0 ] || fail "expected exit code 0; got $EXIT_CODE"
