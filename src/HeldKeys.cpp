@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
@@ -84,6 +85,8 @@ public:
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
             if (!window)
                 held.clear();
+            else if (heldKeysAsPresses)
+                ForgetKeysUp();
         });
     }
 
@@ -95,8 +98,9 @@ public:
 
     bool Repeated(const QKeyEvent &press) const { return &press == judged && repeated; }
 
-    // A key released over a window that a box blocks: Qt drops that
-    // release, and without it the key's next press would count as a repeat.
+    // A key released over a window that a box blocks, or over one that is
+    // gone: Qt drops that release, and without it the key's next press
+    // would count as a repeat.
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
@@ -105,7 +109,8 @@ public:
         if ((event->response_type & 0x7f) != XCB_KEY_RELEASE)
             return false;
         const auto *key = static_cast<const xcb_key_release_event_t *>(message);
-        if (BlockedByBox(QWidget::find(key->event)))
+        const QWidget *window = QWidget::find(key->event);
+        if (!window || BlockedByBox(window))
             held.erase(key->detail);
         return false;
     }
@@ -167,6 +172,22 @@ private:
         if (&key == copy)
             copy = nullptr;
         return false;
+    }
+
+    // A release sent while the keyboard was on a window that has gone since
+    // reaches no window of the program: as the keyboard comes to one, the X
+    // server is asked which keys are down.
+    void ForgetKeysUp()
+    {
+        xcb_connection_t *connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+            xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
+        if (!keymap)
+            return;
+        for (auto key = held.begin(); key != held.end();) {
+            const bool down = key->first < 256 && (keymap->keys[key->first / 8] & (1u << (key->first % 8)));
+            key = down ? std::next(key) : held.erase(key);
+        }
     }
 
     void Release(const QKeyEvent &key)
