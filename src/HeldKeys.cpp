@@ -43,6 +43,23 @@ bool AskForHeldKeysAsPresses()
     return answer && (answer->supported & Detectable) && (answer->value & Detectable);
 }
 
+// What tells the keyboard's repeat from a new press here.
+enum class RepeatSign {
+    HeldWithoutRelease,   // X11, as asked: a held key comes as presses alone
+    PlatformMark,         // Wayland (Qt repeats and marks), X11 refused (Qt's guess from equal times)
+    Either,               // elsewhere (offscreen tests send both)
+};
+
+RepeatSign SignHere()
+{
+    if (AskForHeldKeysAsPresses())
+        return RepeatSign::HeldWithoutRelease;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        return RepeatSign::PlatformMark;
+    return RepeatSign::Either;
+}
+
 // What a key is known by: the keyboard's own code where the platform gives
 // one (screen readers' copies keep it), Qt's key otherwise.
 quint32 Identity(const QKeyEvent &key)
@@ -74,10 +91,10 @@ bool BlockedByBox(const QWidget *window)
 
 class Judge : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit Judge(QObject *application) : QObject(application), heldKeysAsPresses(AskForHeldKeysAsPresses())
+    explicit Judge(QObject *application) : QObject(application), sign(SignHere())
     {
         application->installEventFilter(this);
-        if (heldKeysAsPresses)
+        if (sign == RepeatSign::HeldWithoutRelease)
             qApp->installNativeEventFilter(this);
         // Keys released while another program has the keyboard are never
         // told: nothing is kept once the program has lost it (Qt tells that
@@ -85,14 +102,14 @@ public:
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
             if (!window)
                 held.clear();
-            else if (heldKeysAsPresses)
+            else if (sign == RepeatSign::HeldWithoutRelease)
                 ForgetKeysUp();
         });
     }
 
     ~Judge() override
     {
-        if (heldKeysAsPresses)
+        if (sign == RepeatSign::HeldWithoutRelease)
             qApp->removeNativeEventFilter(this);
     }
 
@@ -126,7 +143,7 @@ protected:
     }
 
 private:
-    const bool heldKeysAsPresses;
+    const RepeatSign sign;
     // Keys pressed and not released since, with what was in front then.
     std::unordered_map<quint32, Front> held;
     const QKeyEvent *judged = nullptr;   // the last press judged, while it is delivered
@@ -139,11 +156,11 @@ private:
     // release, just after taking it on the first.
     const QKeyEvent *copy = nullptr;
 
-    // The platform's mark of a repeat. Without presses alone from the X
-    // server it is all there is: Qt marks a release and a press of one key
+    // The platform's mark of a repeat. Where the X server refuses presses
+    // alone it is all there is: Qt marks a release and a press of one key
     // at one time, when it sees them together, so presses typed at one
     // moment may count as one there.
-    bool Marked(const QKeyEvent &key) const { return !heldKeysAsPresses && key.isAutoRepeat(); }
+    bool Marked(const QKeyEvent &key) const { return sign != RepeatSign::HeldWithoutRelease && key.isAutoRepeat(); }
 
     // A key event as it reaches a window: judged there; true to stop it.
     // A press that reaches a window a box blocks (a screen reader's copy
@@ -204,7 +221,11 @@ private:
         const Front now = Front::Now();
         const auto [pressed, fresh] = held.try_emplace(Identity(key), now);
         judged = &key;
-        repeated = !fresh || Marked(key);
+        // Where the platform marks every repeat, a press it leaves unmarked
+        // is new, also when the key's release never came.
+        repeated = Marked(key) || (!fresh && sign != RepeatSign::PlatformMark);
+        if (!repeated)
+            pressed->second = now;
         return !repeated || pressed->second.Same(now);
     }
 };

@@ -12,7 +12,9 @@ class QKeyEvent;
 // presses alone (XKB's detectable auto-repeat); then Qt's own repeat flag,
 // a guess from equal times, is not read. Where the platform makes the
 // repeats itself and marks them (Wayland), or the X server refuses, the
-// platform's mark counts too.
+// platform's mark decides. On X11, releases that Qt never hands on (over
+// a window a box blocks, or one that is gone) are taken from the X events,
+// and the X server's keymap is asked as the keyboard comes to a window.
 //
 // A key held into a box, or out of one, acts on nothing there: its repeats
 // are dropped while a box other than the one in front at its press (or
@@ -20,7 +22,8 @@ class QKeyEvent;
 namespace HeldKeys {
 
 // Call once the application object exists and before anything else filters
-// its events (the bridge's filter must run first); later calls do nothing.
+// its events (a screen reader bridge's filter, installed later, then runs
+// first); later calls do nothing.
 void Install();
 
 // Whether the key press being delivered now is the keyboard's repeat.
