@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  # the X event structures the program reads when another client destroys its window
-  libxcb1-dev
+  # the X event structures the program reads when another client destroys its window;
+  # XKB, asked to send a held key as presses alone
+  libxcb1-dev libxcb-xkb-dev
   # the start-up's questions to the D-Bus buses, at any address form
   libdbus-1-dev
   qt6-base-dev qt6-base-dev-tools

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "FocusFrameStyle.h"
+#include "HeldKeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -136,7 +137,10 @@ void RunBox(QMessageBox::Icon icon, const QString &text)
 }
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    HeldKeys::Install();   // first, so that it sees keys after every other filter
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

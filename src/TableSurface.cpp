@@ -1,110 +1,18 @@
 #include "TableSurface.h"
 
+#include "HeldKeys.h"
 #include "TableAccessible.h"
 #include "TableKeys.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <cmath>
-#include <deque>
-#include <map>
 #include <utility>
-
-namespace {
-
-quint32 KeyIdentity(const QKeyEvent &event)
-{
-    return event.nativeScanCode() ? event.nativeScanCode() : quint32(event.key());
-}
-
-qint64 NowMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
-
-// The X server repeats a held key as a release and a press with the same
-// time. Qt marks such a press as a repeat only when the press has already
-// arrived as it handles the release, and a screen reader's bridge hands
-// keys on later without their times. So the repeats are counted here, per
-// key, as they come from the server; each press of that key that reaches
-// the table takes one back. A count left behind (a key the reader kept for
-// itself) is dropped after a while.
-class ServerRepeats : public QAbstractNativeEventFilter {
-public:
-    static ServerRepeats &Instance()
-    {
-        static ServerRepeats *const repeats = [] {
-            auto *made = new ServerRepeats;   // the program's whole life, as the filter list keeps it
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                qApp->installNativeEventFilter(made);
-            return made;
-        }();
-        return *repeats;
-    }
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        const std::uint8_t type = event->response_type & 0x7f;
-        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-            return false;
-        const auto *key = static_cast<const xcb_key_press_event_t *>(message);
-        Last &last = lastOf[key->detail];
-        if (type == XCB_KEY_PRESS && last.Released && last.Time == key->time) {
-            std::deque<qint64> &times = pending[key->detail];
-            DropStale(times);   // a key held where the table does not take it
-            times.push_back(NowMs());
-        }
-        last = {type == XCB_KEY_RELEASE, key->time};
-        return false;
-    }
-
-    // Whether this press of the key was one of the server's repeats.
-    bool Take(quint32 keycode)
-    {
-        const auto found = pending.find(keycode);
-        if (found == pending.end())
-            return false;
-        std::deque<qint64> &times = found->second;
-        DropStale(times);
-        if (times.empty())
-            return false;
-        times.pop_front();
-        return true;
-    }
-
-private:
-    struct Last {
-        bool Released = false;
-        xcb_timestamp_t Time = 0;
-    };
-    static constexpr qint64 StaleMs = 5000;
-    static void DropStale(std::deque<qint64> &times)
-    {
-        while (!times.empty() && NowMs() - times.front() > StaleMs)
-            times.pop_front();
-    }
-    std::map<quint32, Last> lastOf;
-    std::map<quint32, std::deque<qint64>> pending;
-};
-
-} // namespace
 
 TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers handlers)
     : QWidget(parent), handlers(std::move(handlers)), picture(images), link(std::make_shared<TableLink>(this))
@@ -115,7 +23,7 @@ TableSurface::TableSurface(QWidget *parent, const TImageList &images, Handlers h
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
-    ServerRepeats::Instance();   // from the first key on
+    HeldKeys::Install();   // the program has it from its start; a test gets it here
     TableAccessible::Install();
     teller = std::make_unique<TableTeller>(*this, parent ? parent : this);
     QPalette green = palette();
@@ -315,44 +223,23 @@ void TableSurface::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     // A held key acts once: the keyboard's repeat only moves the focus.
-    if (InputBlocked() || (Repeated(*event) && command.What != KeyCommand::Move))
+    const bool repeat = HeldKeys::Repeated(*event);
+    if (InputBlocked() || (repeat && command.What != KeyCommand::Move))
         return;
     UseKeyboard();
-    Perform(command);
+    Perform(command, repeat);
 }
 
 
-// X servers repeat a held key as presses alone, with no release until the
-// key comes up, or as a release and a press of the same key at the same
-// moment (ServerRepeats).
-bool TableSurface::Repeated(const QKeyEvent &press)
-{
-    const quint32 key = KeyIdentity(press);
-    const bool held = !keysDown.insert(key).second;
-    const Release up = std::exchange(lastRelease, Release{});
-    const bool backAtOnce = up.Key == key && up.ServerTime && up.ServerTime == press.timestamp();
-    const bool fromServer = press.nativeScanCode() && ServerRepeats::Instance().Take(press.nativeScanCode());
-    return held || backAtOnce || fromServer || press.isAutoRepeat();
-}
-
-void TableSurface::keyReleaseEvent(QKeyEvent *event)
-{
-    const quint32 key = KeyIdentity(*event);
-    keysDown.erase(key);
-    lastRelease = {key, event->timestamp()};
-    QWidget::keyReleaseEvent(event);
-}
-
-void TableSurface::Perform(const KeyCommand &command)
+void TableSurface::Perform(const KeyCommand &command, bool repeat)
 {
     if (InputBlocked())
         return;
-    const bool atEdgeBefore = std::exchange(edgeTold, false);
     switch (command.What) {
     case KeyCommand::None:
         return;
     case KeyCommand::Move:
-        MoveFocus(command.Step, atEdgeBefore);
+        MoveFocus(command.Step, repeat);
         return;
     case KeyCommand::PlayFocused:
         PlayPlace(focusPlace);
@@ -385,25 +272,22 @@ void TableSurface::Perform(const KeyCommand &command)
     }
 }
 
-// At the end of a row the focus stays and the player hears so, once: a
-// held key says it as it arrives there, not at every repeat.
-void TableSurface::MoveFocus(Places::Step step, bool edgeToldBefore)
+// At the end of a row the focus stays and the player hears so at every
+// press there; a held key says it as it arrives, not at every repeat.
+void TableSurface::MoveFocus(Places::Step step, bool repeat)
 {
     const int to = Places::Moved(focusPlace, step);
     if (to != focusPlace) {
         SetFocusPlace(to);
         return;
     }
-    edgeTold = true;
-    if (!edgeToldBefore)
+    if (!repeat)
         Say(Speech::Edge());
 }
 
 void TableSurface::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    keysDown.clear();   // their releases go elsewhere now
-    lastRelease = {};
     RedrawRing();   // the ring goes while something else holds the keyboard
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 
 class TImageList;
 class TableTeller;
@@ -101,7 +100,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -117,16 +115,7 @@ private:
 
     int focusPlace = 0;
     bool keyboardInUse = false;
-    // The keyboard's repeat of a held key, told from a new press: keys pressed
-    // and not yet released, and the last key event when it was a release.
-    struct Release {
-        quint32 Key = 0;          // 0: the last key event was no release
-        quint64 ServerTime = 0;   // the window system's time of the release; 0: not known
-    };
-    std::set<quint32> keysDown;
-    Release lastRelease;
     bool firstDealTold = false;   // the deal and the hint of H, at the first focus
-    bool edgeTold = false;        // the end of a row, told once until the focus moves or another key acts
     // A play that tells readers its result, while it runs.
     struct PlayUnderWay {
         int Place = -1;
@@ -142,8 +131,7 @@ private:
     void FullPass(const TableScene &scene);
     void UseKeyboard();
     void RedrawRing();
-    void Perform(const KeyCommand &command);
-    void MoveFocus(Places::Step step, bool edgeToldBefore);
+    void Perform(const KeyCommand &command, bool repeat);
+    void MoveFocus(Places::Step step, bool repeat);
     void FocusCameBack();
-    bool Repeated(const QKeyEvent &press);
 };

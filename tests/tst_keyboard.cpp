@@ -6,12 +6,15 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStyleOption>
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace zalmer;
 
@@ -70,7 +73,184 @@ double Contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A key sequence, as steps a window receives.
+enum class Start { Sample, OnDeck, DeckUsedUp, LastLay };
+
+struct KeyStep {
+    enum Kind { Press, Release, MarkedRepeat, Menu, Mark } What;
+    int Key = 0;
+    QString Action;   // Menu: the action triggered, by its object name
+};
+using KeySteps = QList<QList<KeyStep>>;
+
+QList<KeyStep> Tap(int key, int times = 1)
+{
+    QList<KeyStep> steps;
+    for (int i = 0; i < times; ++i)
+        steps << KeyStep{KeyStep::Press, key, {}} << KeyStep{KeyStep::Release, key, {}};
+    return steps;
+}
+
+// A key held: its press, then the keyboard's repeats: presses alone (as the
+// X server sends them when asked), or a release and a press marked as a
+// repeat (as Qt makes them on Wayland). The release is a step of its own.
+QList<KeyStep> Hold(int key, int repeats, bool marked = false)
+{
+    QList<KeyStep> steps{KeyStep{KeyStep::Press, key, {}}};
+    for (int i = 0; i < repeats; ++i)
+        steps << KeyStep{marked ? KeyStep::MarkedRepeat : KeyStep::Press, key, {}};
+    return steps;
+}
+
+QList<KeyStep> Up(int key)
+{
+    return {KeyStep{KeyStep::Release, key, {}}};
+}
+
+QList<KeyStep> Open(const char *action)
+{
+    return {KeyStep{KeyStep::Menu, 0, QString::fromLatin1(action)}};
+}
+
+// A mark in what the script saw: where the steps before it ended.
+QList<KeyStep> Then()
+{
+    return {KeyStep{KeyStep::Mark, 0, {}}};
+}
+
+// The X keyboard's codes of the keys the rows press: a bridge's copies keep them.
+quint32 NativeCode(int key)
+{
+    constexpr std::pair<int, quint32> Codes[] = {{Qt::Key_D, 40}, {0x0412, 40}, {Qt::Key_Return, 36},
+                                                 {Qt::Key_Space, 65}, {Qt::Key_Escape, 9}, {Qt::Key_Right, 114},
+                                                 {Qt::Key_End, 115}, {Qt::Key_F2, 68}, {Qt::Key_5, 14}};
+    for (const auto &[qtKey, code] : Codes)
+        if (qtKey == key)
+            return code;
+    return 0;
+}
+
+// Runs the steps from the event loop, one at a time, each sent to the
+// window in front: a box's nested event loop runs the steps that follow.
+// Records the boxes shown and closed; closes what is left open at the end.
+class KeyScript : public QObject {
+public:
+    KeyScript(TForm1 &form, const KeySteps &groups) : form(form)
+    {
+        for (const QList<KeyStep> &group : groups)
+            steps << group;
+        qApp->installEventFilter(this);
+        Next();
+    }
+
+    bool Done = false;
+    QStringList Seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->isWindow() || !widget->isModal())
+            return false;
+        if (event->type() == QEvent::Show) {
+            const auto *box = qobject_cast<QMessageBox *>(widget);
+            Seen << (box ? box->text() : widget->windowTitle());
+        } else if (event->type() == QEvent::Hide) {
+            Seen << QStringLiteral("closed");
+        }
+        return false;
+    }
+
+private:
+    TForm1 &form;
+    QList<KeyStep> steps;
+    qsizetype done = 0;
+
+    void Next()
+    {
+        QTimer::singleShot(0, this, [this] { RunOne(); });
+    }
+
+    void RunOne()
+    {
+        if (done == steps.size()) {
+            while (QWidget *open = QApplication::activeModalWidget()) {
+                Seen << QStringLiteral("left open");
+                open->close();
+            }
+            Done = true;
+            return;
+        }
+        const KeyStep step = steps.at(done++);
+        Next();   // before the step: a box it opens runs the rest
+        QWidget *box = QApplication::activeModalWidget();
+        QWindow *window = (box ? box : static_cast<QWidget *>(&form))->windowHandle();
+        switch (step.What) {
+        case KeyStep::Press:
+            Send(window, QEvent::KeyPress, step.Key, false);
+            break;
+        case KeyStep::Release:
+            Send(window, QEvent::KeyRelease, step.Key, false);
+            break;
+        case KeyStep::MarkedRepeat:
+            Send(window, QEvent::KeyRelease, step.Key, true);
+            Send(window, QEvent::KeyPress, step.Key, true);
+            break;
+        case KeyStep::Menu:
+            form.findChild<QAction *>(step.Action)->trigger();
+            break;
+        case KeyStep::Mark:
+            Seen << QStringLiteral("then");
+            break;
+        }
+    }
+
+    static void Send(QWindow *window, QEvent::Type type, int key, bool marked)
+    {
+        const QString text = key >= 0x400 ? QString(QChar(char16_t(key))) : QString();
+        QKeyEvent event(type, key, Qt::NoModifier, NativeCode(key), 0, 0, text, marked);
+        event.setTimestamp(1000);
+        QCoreApplication::sendEvent(window, &event);
+    }
+};
+
+// Holds the keys the window system sends, as a screen reader's bridge does
+// while the reader answers, and hands on copies of them (without their
+// times, as the bridge makes them) when told.
+class LateBridge : public QObject {
+public:
+    LateBridge() { qApp->installEventFilter(this); }
+    ~LateBridge() override { qApp->removeEventFilter(this); }
+
+    void HandOn()
+    {
+        for (const auto &[target, copy] : held)
+            if (target)
+                QCoreApplication::sendEvent(target, copy.get());
+        held.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        held.emplace_back(receiver, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
+                                                                 key->nativeScanCode(), key->nativeVirtualKey(),
+                                                                 key->nativeModifiers(), key->text(),
+                                                                 key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(KeySteps)
 
 class TestKeyboard : public QObject {
     Q_OBJECT
@@ -86,14 +266,16 @@ private slots:
     void keysPlayAsClicks_data();
     void keysPlayAsClicks();
     void escapeDropsThePick();
-    void heldKeyActsOnce_data();
-    void heldKeyActsOnce();
+    void keySequences_data();
+    void keySequences();
     void ringAndPickShownOnlyForTheKeyboard_data();
     void ringAndPickShownOnlyForTheKeyboard();
     void ringStandsOut_data();
     void ringStandsOut();
     void focusComesBackAfterABox();
     void menuBarShowsTheKeyboardsItem();
+    void altReachesTheBarPastALateBridge_data();
+    void altReachesTheBarPastALateBridge();
     void focusComesBackAfterACommandOnTheBar();
     void rulesStayWhenTheKeyboardComesBack();
 
@@ -226,66 +408,111 @@ void TestKeyboard::keysPlayAsClicks()
     QVERIFY2(byKeys == byMouse, "the keys did not play as the clicks do");
 }
 
-// The keyboard's repeat of a held key: a key that plays acts on its first
-// press only (holding D must not deal the deck away and lose the game); a
-// key that moves the focus keeps moving it. X servers repeat a key as
-// presses marked as repeats (a release and a press at the same moment, as Qt
-// sees it), or as presses alone until the release.
-void TestKeyboard::heldKeyActsOnce_data()
+// Key sequences as a window receives them: through the window, as the X
+// server, a compositor or a screen reader's bridge (whose copies carry no
+// time) hands them on, all at one moment (X gives keys sent back to back
+// one time). A key that plays acts on its first press only (holding D must
+// not deal the deck away); a key that moves the focus keeps moving it; a key
+// held into a box, or out of one, acts on nothing there; every distinct
+// press acts. Boxes stay open until a step presses a key in them.
+void TestKeyboard::keySequences_data()
 {
-    QTest::addColumn<bool>("marked");
-    QTest::addColumn<Presses>("before");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("dealt");      // cards that left the deck
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<KeySteps>("steps");
+    QTest::addColumn<QStringList>("seen");   // boxes shown and closed, and the marks, in order
+    QTest::addColumn<int>("deckLeft");       // cards in the deck afterwards
     QTest::addColumn<int>("newGames");
-    QTest::addColumn<int>("focus");      // the focused place afterwards
+    QTest::addColumn<int>("picked");         // the picked rank afterwards, or -1
+    QTest::addColumn<int>("focus");          // the focused place afterwards
 
     const int deck = Places::Deck;
-    for (const bool marked : {true, false}) {
+    const int target = Places::Target;
+    const int d = Qt::Key_D;
+    const int ret = Qt::Key_Return;
+    const int esc = Qt::Key_Escape;
+    const QString closed = QStringLiteral("closed");
+    const QString then = QStringLiteral("then");
+    const QString about = QStringLiteral("О пасьянсе");
+    const QString settings = QStringLiteral("Настройки пасьянса");
+
+    // Held: the X server's presses alone, or a compositor's marked repeats.
+    for (const bool marked : {false, true}) {
         const auto row = [marked](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QString::fromUtf8(name) + (marked ? ", marked" : ", presses alone")))
-                   << marked;
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + (marked ? ", marked repeats" : ", presses alone")));
         };
-        row("D held: one deal, no loss") << Presses{} << int(Qt::Key_D) << 3 << 0 << 0;
-        row("В held: one deal") << Presses{} << 0x0412 << 3 << 0 << 0;
-        row("Space held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Space) << 3 << 0 << deck;
-        row("Return held on the deck: one deal") << Presses{{Qt::Key_Down}} << int(Qt::Key_Return) << 3 << 0
-                                                  << deck;
-        row("F2 held: one new game") << Presses{} << int(Qt::Key_F2) << 0 << 1 << 0;
-        row("Right held keeps moving") << Presses{} << int(Qt::Key_Right) << 0 << 0 << 8;
-        row("End held stays at the end") << Presses{{Qt::Key_Down}} << int(Qt::Key_End) << 0 << 0 << deck + 3;
+        const auto held = [marked](int key, int repeats) { return Hold(key, repeats, marked); };
+        row("D held: one deal, no loss") << Start::Sample << KeySteps{held(d, 12), Up(d)} << QStringList{} << 21 << 0
+                                         << -1 << 0;
+        row("В held: one deal") << Start::Sample << KeySteps{held(0x0412, 12), Up(0x0412)} << QStringList{} << 21 << 0
+                                << -1 << 0;
+        row("Space held on the deck: one deal") << Start::OnDeck << KeySteps{held(Qt::Key_Space, 12), Up(Qt::Key_Space)}
+                                                << QStringList{} << 21 << 0 << -1 << deck;
+        row("Return held on the deck: one deal") << Start::OnDeck << KeySteps{held(ret, 12), Up(ret)} << QStringList{}
+                                                 << 21 << 0 << -1 << deck;
+        row("F2 held: one new game") << Start::Sample << KeySteps{held(Qt::Key_F2, 12), Up(Qt::Key_F2)}
+                                     << QStringList{} << 24 << 1 << -1 << 0;
+        row("Right held keeps moving") << Start::Sample << KeySteps{held(Qt::Key_Right, 12), Up(Qt::Key_Right)}
+                                       << QStringList{} << 24 << 0 << -1 << 8;
+        row("End held stays at the end") << Start::OnDeck << KeySteps{held(Qt::Key_End, 5), Up(Qt::Key_End)}
+                                         << QStringList{} << 24 << 0 << -1 << deck + 3;
+        row("Return held on the used-up deck: the loss box stays; Return held out of it acts on nothing")
+            << Start::DeckUsedUp << KeySteps{held(ret, 10), Up(ret), Then(), held(ret, 10), Up(ret)}
+            << QStringList{LossMessage, then, closed} << 24 << 1 << -1 << deck;
+        row("Space held on the last lay: the win box stays until a fresh press")
+            << Start::LastLay << KeySteps{Tap(Qt::Key_5), held(Qt::Key_Space, 10), Up(Qt::Key_Space), Then(), Tap(ret)}
+            << QStringList{WinMessage, then, closed} << 24 << 1 << -1 << target;
     }
+    QTest::newRow("eight D's back to back deal eight times")
+        << Start::Sample << KeySteps{Tap(d, 8)} << QStringList{} << 0 << 0 << -1 << 0;
+    QTest::newRow("nine D's back to back: the loss box, closed by Return")
+        << Start::Sample << KeySteps{Tap(d, 9), Then(), Tap(ret)} << QStringList{LossMessage, then, closed} << 24 << 1
+        << -1 << 0;
+    QTest::newRow("D, then D held, then D: three deals")
+        << Start::Sample << KeySteps{Tap(d), Hold(d, 8), Up(d), Tap(d)} << QStringList{} << 15 << 0 << -1 << 0;
+    QTest::newRow("D held in the About box, closed by Escape: three D's after it deal three times")
+        << Start::Sample << KeySteps{Open("Autor"), Hold(d, 10), Tap(esc), Then(), Hold(d, 5), Up(d), Tap(d, 3)}
+        << QStringList{about, closed, then} << 15 << 0 << -1 << 0;
+    QTest::newRow("Escape held out of the About box: the pick stays")
+        << Start::Sample << KeySteps{Tap(Qt::Key_5), Open("Autor"), Hold(esc, 8), Up(esc)}
+        << QStringList{about, closed} << 24 << 0 << int(Ten) << 0;
+    QTest::newRow("Return held out of the settings dialog: nothing on the table")
+        << Start::OnDeck << KeySteps{Open("Nastrojki"), Hold(ret, 8), Up(ret)} << QStringList{settings, closed} << 24
+        << 0 << -1 << deck;
 }
 
-void TestKeyboard::heldKeyActsOnce()
+void TestKeyboard::keySequences()
 {
-    QFETCH(bool, marked);
-    QFETCH(Presses, before);
-    QFETCH(int, key);
-    QFETCH(int, dealt);
+    QFETCH(Start, start);
+    QFETCH(KeySteps, steps);
+    QFETCH(QStringList, seen);
+    QFETCH(int, deckLeft);
     QFETCH(int, newGames);
+    QFETCH(int, picked);
     QFETCH(int, focus);
 
     ShowSample();
-    PressKeys(form->Surface(), before);
-    const int deck = CardsOf(*form).CardsInDeck();
-    const int deals = form->Surface()->Game().Deals;
-    ModalCloser closer;   // a loss box, should the deck be dealt away
-    const QString text = key >= 0x400 ? QString(QChar(char16_t(key))) : QString();
-    for (int repeat = 0; repeat <= 12; ++repeat) {   // the first press, then the keyboard's repeat
-        if (marked && repeat > 0) {
-            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
-            QApplication::sendEvent(form->Surface(), &up);
-        }
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, marked && repeat > 0);
-        QApplication::sendEvent(form->Surface(), &press);
+    if (start == Start::OnDeck) {
+        form->Surface()->SetFocusPlace(Places::Deck);
+    } else if (start == Start::DeckUsedUp) {
+        Arrangement table = SampleTable();
+        table.DeckLeft = 0;
+        Arrange(*form, table);
+        form->Surface()->SetFocusPlace(Places::Deck);
+    } else if (start == Start::LastLay) {
+        Arrangement table;   // only the ten of spades left above, a ten on the target
+        table.Upper[4] = {Card(Spades, Ten)};
+        table.Lower[1] = {Card(Hearts, Ten)};
+        Arrange(*form, table);
+        Play.PilesLeft = 9;   // each empty upper pile counts once at the next lay
+        form->Surface()->SetFocusPlace(Places::Target);
     }
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(form->Surface(), &release);
-    QCOMPARE(closer.Texts, QStringList{});
+    const int deals = form->Surface()->Game().Deals;
+    KeyScript script(*form, steps);
+    QTRY_VERIFY_WITH_TIMEOUT(script.Done, 20000);
+    QCOMPARE(script.Seen, seen);
+    QCOMPARE(CardsOf(*form).CardsInDeck(), deckLeft);
     QCOMPARE(form->Surface()->Game().Deals - deals, newGames);
-    if (newGames == 0)
-        QCOMPARE(deck - CardsOf(*form).CardsInDeck(), dealt);
+    QCOMPARE(Selection.PickedRank, picked);
     QCOMPARE(form->Surface()->FocusPlace(), focus);
 }
 
@@ -452,6 +679,46 @@ void TestKeyboard::menuBarShowsTheKeyboardsItem()
     QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
     QVERIFY(PaintedAfresh(*form));
     QCOMPARE(QColor(form->Surface()->ScreenImage().pixel(ringBand)), QColor(Qt::yellow));
+}
+
+// A screen reader's bridge holds each key until the reader has answered and
+// then hands on a copy; the menu bar sees Alt's release as it comes. Alt
+// pressed and released alone gives the bar the keyboard, and it keeps it,
+// whether the copies come before the release or after it.
+void TestKeyboard::altReachesTheBarPastALateBridge_data()
+{
+    QTest::addColumn<bool>("copiesAfterRelease");
+    QTest::newRow("the reader answers before the release") << false;
+    QTest::newRow("the reader answers after the release") << true;
+}
+
+void TestKeyboard::altReachesTheBarPastALateBridge()
+{
+    QFETCH(bool, copiesAfterRelease);
+
+    ShowSample();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *bar = form->findChild<QMenuBar *>();
+    QWindow *window = form->windowHandle();
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(form->Surface()->FocusPlace(), 1);
+    {
+        LateBridge bridge;
+        QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+        if (!copiesAfterRelease)
+            bridge.HandOn();
+        QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
+        bridge.HandOn();
+    }
+    QVERIFY2(bar->hasFocus(), "the menu bar does not have the keyboard after Alt");
+    QCOMPARE(bar->activeAction(), bar->actions().value(0));
+    // The next key goes to the bar, not to the table.
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(form->Surface()->FocusPlace(), 1);
+    QCOMPARE(bar->activeAction(), bar->actions().value(1));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), form->Surface());
 }
 
 // "Настройки" lies on the bar itself: chosen by keys, it used to leave the

@@ -480,12 +480,15 @@ void TestReaders::heldKeysAndBurstsKeepEveryMessage()
 {
     ShowSample();
     const int deck = CardsOf(*form).CardsInDeck();
+    // Through the window, where the keyboard's repeat is told from a press.
     QKeyEvent first(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
-    QApplication::sendEvent(form->Surface(), &first);
+    QApplication::sendEvent(form->windowHandle(), &first);
     for (int repeat = 0; repeat < 20; ++repeat) {
         QKeyEvent held(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"), true);
-        QApplication::sendEvent(form->Surface(), &held);
+        QApplication::sendEvent(form->windowHandle(), &held);
     }
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(form->windowHandle(), &up);
     QCOMPARE(CardsOf(*form).CardsInDeck(), deck - 3);
     QCOMPARE(Messages().size(), 1);
 
@@ -599,17 +602,28 @@ void TestReaders::theEndIsToldBeforeItsBox()
     QCOMPARE(said.last(), Speech::NewDeal(form->Surface()->Game()));
 }
 
-// Left on the first place says that the row ends there, once: a held key
-// does not repeat it, a move away and back says it again.
+// Left on the first place says that the row ends there at every press of
+// the key; a held key says it once, as it arrives there.
 void TestReaders::edgeOfARowIsTold()
 {
     ShowSample();
     PressKeys(form->Surface(), {{Qt::Key_Left}});
     QCOMPARE(Messages(), QStringList{"Край"});
     PressKeys(form->Surface(), {{Qt::Key_Left}, {Qt::Key_Left}});
-    QCOMPARE(Messages(), QStringList{"Край"});
-    PressKeys(form->Surface(), {{Qt::Key_End}, {Qt::Key_Right}, {Qt::Key_Left}, {Qt::Key_Home}, {Qt::Key_Left}});
     QCOMPARE(Messages(), (QStringList{"Край", "Край", "Край"}));
+    PressKeys(form->Surface(), {{Qt::Key_End}, {Qt::Key_Right}, {Qt::Key_Home}, {Qt::Key_Left}});
+    QCOMPARE(Messages(), (QStringList{"Край", "Край", "Край", "Край", "Край"}));
+    QCOMPARE(form->Surface()->FocusPlace(), 0);
+
+    // Held through the window, where the keyboard's repeat is told: presses
+    // without a release between them.
+    for (int press = 0; press < 5; ++press) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(form->windowHandle(), &held);
+    }
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(form->windowHandle(), &up);
+    QCOMPARE(Messages().size(), 6);
     QCOMPARE(form->Surface()->FocusPlace(), 0);
 }
 

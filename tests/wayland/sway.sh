@@ -10,7 +10,8 @@
 # Checked: a deal and a move by the pointer (the places from the game's
 # geometry, tests/geometry), the loss box, the settings dialog and the About
 # box, and Exit, the menus opened by keys (Alt alone hands the bar the
-# keyboard), with nothing printed by the program. Each box is a window of
+# keyboard), a held key and keys sent back to back, with nothing printed by
+# the program. Each box is a window of
 # its own that belongs to the main window: the game's Wayland requests
 # (WAYLAND_DEBUG) make it the main window's child (xdg_toplevel.set_parent),
 # and sway shows it over the main window. A failed check is recorded and
@@ -336,6 +337,33 @@ else
     flunk "expected the deck used up after eight deals; the places show ${PICTURE[*]}"
 fi
 wait_windows 1 || die "expected the main window alone before the menus; sway shows: $(windows | paste -sd';')"
+
+# ---- keys held and keys back to back ----------------------------------------------------
+# Qt repeats a held key itself here and marks its repeats. D held deals
+# once; seven D's sent back to back then deal seven times: the deck is used
+# up, and no loss box opens (a second deal from the hold would be a ninth).
+# Return held on the used-up deck opens the loss box, and its repeats leave
+# the box open.
+xdotool keydown d && sleep 1.5 && xdotool keyup d
+xdotool key --delay 0 d d d d d d d
+if settle used_up; then
+    xsession_wait_for 1 window_count_is 2 &&
+        flunk "expected no loss box after D held and seven D's back to back (eight deals); sway shows: $(windows | paste -sd';')"
+    keep 05-deck-used-up-by-keys
+    xdotool key Home Down
+    xdotool keydown Return && sleep 1.5 && xdotool keyup Return
+    if wait_windows 2; then
+        xsession_wait_for 1 window_count_is 1 &&
+            flunk "expected the loss box to stay open after Return was held on the deck; the keyboard's repeat closed it"
+        xdotool key Return
+        wait_windows 1 || flunk "expected the loss box to close on a fresh Return; sway shows: $(windows | paste -sd';')"
+    else
+        flunk "expected the loss box after Return held on the used-up deck; sway shows: $(windows | paste -sd';')"
+    fi
+else
+    flunk "expected the deck used up after D held and seven D's back to back; the places show ${PICTURE[*]}"
+fi
+wait_windows 1 || die "expected the main window alone after the keys; sway shows: $(windows | paste -sd';')"
 
 # ---- the settings dialog and the About box ----------------------------------------------
 if open_box "the settings dialog" "$SETTINGS_TITLE" 1 Return; then
