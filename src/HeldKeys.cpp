@@ -107,10 +107,13 @@ public:
         });
     }
 
+    // As the application's child the judge goes while the application object
+    // is half gone; the filter's own destructor then takes it off the event
+    // dispatcher.
     ~Judge() override
     {
-        if (sign == RepeatSign::HeldWithoutRelease)
-            qApp->removeNativeEventFilter(this);
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
     }
 
     bool Repeated(const QKeyEvent &press) const { return &press == judged && repeated; }
