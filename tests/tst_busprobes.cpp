@@ -1,6 +1,6 @@
-// Start-up's question to a D-Bus bus, at every form of address the D-Bus
-// specification allows, against a real bus daemon and against sockets that
-// never finish the handshake.
+// Start-up's question to a D-Bus bus, at every form of bus address libdbus
+// reads (lists, TCP, abstract sockets, escapes), against a real bus daemon
+// and against sockets that never finish the handshake.
 #include "BusProbes.h"
 
 #include <QElapsedTimer>

@@ -46,8 +46,8 @@ grep -q '^zalmer: the session bus .* does not answer; the game starts without it
 close_and_check "session bus stopped"
 kill -CONT "$frozen"
 
-# Buses that never finish the handshake, at each form of address the D-Bus
-# specification allows: the window comes at once, with the one line.
+# Buses that never finish the handshake, at each form of bus address libdbus
+# reads: the window comes at once, with the one line.
 # quiet_bus MODE WHERE: tests/robust/quiet_bus.py started; sets QUIET_ADDRESS.
 quiet_buses=0
 quiet_bus() {
