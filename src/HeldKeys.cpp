@@ -1,5 +1,7 @@
 #include "HeldKeys.h"
 
+#include "Shell.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,8 +27,7 @@ namespace {
 // alone, without a release before each repeat; true when it does so now.
 bool AskForHeldKeysAsPresses()
 {
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = Shell::QtX11Connection();
     if (!connection)
         return false;
     // xcb closes a connection that sends a request of a missing extension.
@@ -199,7 +200,9 @@ private:
     // server is asked which keys are down.
     void ForgetKeysUp()
     {
-        xcb_connection_t *connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_connection_t *connection = Shell::QtX11Connection();
+        if (!connection)
+            return;
         const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
             xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr), &std::free);
         if (!keymap)

@@ -154,6 +154,12 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 namespace Shell {
 
+xcb_connection_t *QtX11Connection()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 void SetTitle(const QString &title)
 {
     TitleStorage() = title;

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+struct xcb_connection_t;
 
 // The application object: it carries the title that captions every box and
 // catches whatever escapes an event handler, so the program goes on.
@@ -17,6 +18,9 @@ public:
 };
 
 namespace Shell {
+
+// Qt's own connection to the X server; null on other platforms.
+xcb_connection_t *QtX11Connection();
 
 // The application title: the caption of every message and error box.
 void SetTitle(const QString &title);

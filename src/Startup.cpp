@@ -24,12 +24,6 @@
 
 namespace {
 
-xcb_connection_t *X11Connection()
-{
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The sizes window managers and task bars show; launchers and menus take
 // the larger ones from the installed icon theme. Each size is decoded when
 // added and sent to the window system with the window.
@@ -133,7 +127,7 @@ int RunZalmer(int argc, char **argv)
     TApplication application(qtArgc, qtArgv);
     ProcessEnd::WatchSetUpCrashes(false);
     EndSetUp();
-    ProcessEnd::WatchXConnection(X11Connection());
+    ProcessEnd::WatchXConnection(Shell::QtX11Connection());
     ProcessEnd::RunFirst();   // ahead of what the set-up made
     if (ScreenMissing())
         return ProcessEnd::Return(1);
@@ -141,8 +135,8 @@ int RunZalmer(int argc, char **argv)
     if (ScaleRefused())
         return ProcessEnd::Return(1);
 
-    LaunchNoSessionBus(X11Connection());
-    WatchOrLeaveOutAccessibilityBus(X11Connection());   // before the bridge connects
+    LaunchNoSessionBus(Shell::QtX11Connection());
+    WatchOrLeaveOutAccessibilityBus(Shell::QtX11Connection());   // before the bridge connects
     PrepareApplication();
     std::unique_ptr<TForm1> form;
     try {

@@ -343,7 +343,8 @@ void TableSurface::PlayPlace(int place)
     handlers.Play(place);   // a box it shows runs the event loop: anything may happen meanwhile
     if (!alive)
         return;
-    const bool told = std::exchange(playing, std::nullopt)->Told;
+    const bool told = playing && playing->Told;
+    playing.reset();
     const GameView after = Game();
     if (!told || after.Deals != before.Deals)
         Say(Speech::PlayResult(place, before, after));
